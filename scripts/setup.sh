@@ -42,7 +42,7 @@ case "$mode" in
     fi
     # An up-to-date build then says nothing.
     if ! cmake --build "$build" -j "$(nproc)" --target tovra pelmo InPng InGif |
-        { grep --line-buffered -v "Built target" || true; }; then
+        { grep --line-buffered -v -e "Built target" -e "Automatic MOC" || true; }; then
       exit 1
     fi
     echo "Tovra is $build/bin/tovra (pelmo.exe and the plug-ins beside it); next time start it directly: cd <picture folder> && $build/bin/tovra"
