@@ -1,11 +1,15 @@
 #include "catalog/thumbnail_loader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "catalog/geometry.h"
 #include "formats/picture_loading.h"
+#include "graphics/exif_orientation.h"
 #include "graphics/jpeg_codec.h"
 
 namespace catalog {
@@ -27,31 +31,53 @@ bool PeekJpegSize(const std::string& path, int& width, int& height) {
   if (!f) return false;
   std::FILE* in = f.get();
   if (std::fgetc(in) != 0xFF || std::fgetc(in) != 0xD8) return false;
-  // Segments before the frame header are few; a damaged file must not
-  // keep us walking.
+  int w = 0, h = 0;
+  int orientation = 0;  // 0 until an Exif segment was read
+  // The frame size is reported upright, so the walk goes on to the scan in
+  // case the Exif segment follows the frame header.
+  const auto result = [&] {
+    if (w <= 0 || h <= 0) return false;
+    const bool swap = graphics::OrientationSwapsSides(orientation);
+    width = swap ? h : w;
+    height = swap ? w : h;
+    return true;
+  };
+  // Segments before the scan are few; a damaged file must not keep us
+  // walking.
   for (int segments = 0; segments < 1000; ++segments) {
     int c = std::fgetc(in);
-    if (c != 0xFF) return false;
+    if (c != 0xFF) return result();
     do {
       c = std::fgetc(in);
     } while (c == 0xFF);
-    if (c == EOF) return false;
+    if (c == EOF) return result();
     if (c == 0x01 || (c >= 0xD0 && c <= 0xD8)) continue;  // no length
-    if (c == 0xD9 || c == 0xDA) return false;              // end or scan: no frame seen
+    if (c == 0xD9 || c == 0xDA) return result();           // end or scan
     const int hi = std::fgetc(in), lo = std::fgetc(in);
-    if (hi == EOF || lo == EOF) return false;
+    if (hi == EOF || lo == EOF) return result();
     const int length = (hi << 8) | lo;
-    if (length < 2) return false;
-    if (IsFrameMarker(c)) {
+    if (length < 2) return result();
+    if (IsFrameMarker(c) && w == 0) {
       unsigned char b[5];
       if (length < 7 || std::fread(b, 1, 5, in) != 5) return false;
-      height = (b[1] << 8) | b[2];
-      width = (b[3] << 8) | b[4];
-      return width > 0 && height > 0;
+      h = (b[1] << 8) | b[2];
+      w = (b[3] << 8) | b[4];
+      if (w <= 0 || h <= 0) return false;
+      if (std::fseek(in, length - 7, SEEK_CUR) != 0) return result();
+      continue;
     }
-    if (std::fseek(in, length - 2, SEEK_CUR) != 0) return false;
+    if (c == 0xE1 && orientation == 0) {
+      std::vector<uint8_t> payload(static_cast<size_t>(length - 2));
+      if (std::fread(payload.data(), 1, payload.size(), in) != payload.size()) return result();
+      static constexpr uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
+      if (payload.size() >= sizeof kExifId && std::memcmp(payload.data(), kExifId, sizeof kExifId) == 0) {
+        orientation = graphics::ExifSegmentOrientation(payload.data(), payload.size());
+      }
+      continue;
+    }
+    if (std::fseek(in, length - 2, SEEK_CUR) != 0) return result();
   }
-  return false;
+  return result();
 }
 
 void LoadThumbnailPicture(const std::string& path, float box, graphics::Bitmap& picture,
