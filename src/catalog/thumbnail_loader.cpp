@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
 #include "catalog/geometry.h"
 #include "formats/picture_loading.h"
 #include "graphics/exif_orientation.h"
+#include "graphics/bmp_codec.h"
 #include "graphics/jpeg_codec.h"
+#include "platform/dir_search.h"
 
 namespace catalog {
 
@@ -80,26 +83,63 @@ bool PeekJpegSize(const std::string& path, int& width, int& height) {
   return result();
 }
 
+namespace {
+
+void LoadJpegThumbnail(const std::string& path, float box, graphics::Bitmap& picture,
+                       int& fullWidth, int& fullHeight) {
+  // Cover the rectangle the picture will be stretched into; without a
+  // readable header, cover the whole box.
+  int coverW = static_cast<int>(box + 0.999f), coverH = coverW;
+  int w = 0, h = 0;
+  if (PeekJpegSize(path, w, h)) {
+    const ThumbPlacement p = PlaceThumbnail(w, h, box);
+    coverW = std::max(p.w, 1);
+    coverH = std::max(p.h, 1);
+  }
+  graphics::LoadJpegFileScaled(path, coverW, coverH, picture, &fullWidth, &fullHeight);
+}
+
+}  // namespace
+
 void LoadThumbnailPicture(const std::string& path, float box, graphics::Bitmap& picture,
                           int& fullWidth, int& fullHeight) {
   fullWidth = 0;
   fullHeight = 0;
   if (FormatSlotOf(path) == 1) {
-    // Cover the rectangle the picture will be stretched into; without a
-    // readable header, cover the whole box.
-    int coverW = static_cast<int>(box + 0.999f), coverH = coverW;
-    int w = 0, h = 0;
-    if (PeekJpegSize(path, w, h)) {
-      const ThumbPlacement p = PlaceThumbnail(w, h, box);
-      coverW = std::max(p.w, 1);
-      coverH = std::max(p.h, 1);
-    }
-    graphics::LoadJpegFileScaled(path, coverW, coverH, picture, &fullWidth, &fullHeight);
+    LoadJpegThumbnail(path, box, picture, fullWidth, fullHeight);
     return;
   }
   LoadPictureFile(path, picture);
   fullWidth = picture.Width();
   fullHeight = picture.Height();
+}
+
+ThumbnailResult MakeThumbnail(const ThumbnailJob& job) {
+  ThumbnailResult r;
+  {
+    // Only this picture is alive; it goes as soon as its cell is made.
+    graphics::Bitmap picture;
+    try {
+      if (job.slot == 0) {
+        graphics::LoadBmpFile(job.path, picture);
+      } else if (job.slot == 1) {
+        LoadJpegThumbnail(job.path, job.box, picture, r.fullWidth, r.fullHeight);
+      } else if (job.slot >= 2) {
+        r.pluginStatus = graphics::DecodeWithPlugin(job.plugin, job.path, picture);
+      }
+    } catch (const std::exception&) {
+      r.failed = true;
+      return r;
+    }
+    if (job.slot != 1) {
+      r.fullWidth = picture.Width();
+      r.fullHeight = picture.Height();
+    }
+    PaintCell(r.cell, job.cellSize, picture, r.fullWidth, r.fullHeight, job.box);
+  }
+  platform::FindEntry e{};
+  r.size = platform::FindFile(job.path, e) ? e.size : 0;
+  return r;
 }
 
 }  // namespace catalog

@@ -6,13 +6,18 @@
 #include <QKeyEvent>
 #include <QImage>
 #include <QMenuBar>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <sstream>
 
 #include "app/startup.h"
 #include "app/tovra1.h"
 #include "catalog/builder.h"
 #include "catalog/catlog1.h"
+#include "catalog/read_ahead.h"
 #include "catalog/selection.h"
 #include "forms/catlog.h"
 #include "forms/form1.h"
@@ -36,6 +41,7 @@ class CatalogTest : public testsupport::WindowsTest {
     FormatTable[0] = {".BMP", ""};
     FormatTable[1] = {".JPG", ""};
     PictureLoadHook = nullptr;
+    ThumbnailLoaderSeam = nullptr;
     CancelRequest = 0;
     // A viewer named on the command line keeps the main window's activation
     // (after each modal showing) away from the drives, and starts nothing.
@@ -44,6 +50,7 @@ class CatalogTest : public testsupport::WindowsTest {
   }
   void TearDown() override {
     PictureLoadHook = nullptr;
+    ThumbnailLoaderSeam = nullptr;
     CommandLineText.clear();
     WindowsTest::TearDown();
   }
@@ -623,6 +630,176 @@ TEST_F(CatalogTest, ClosingRepaintsTheMainWindow) {
   Form1->show();
   Open([&] { WriteBmp("b.bmp", 10, 10, 0xFF0000); });
   EXPECT_EQ(ImageFileCount, 2);
+}
+
+// The real loader made slow, early files slowest, so that the workers
+// finish out of order; records every file begun.
+class SlowCatalogTest : public CatalogTest {
+ protected:
+  void SetUp() override {
+    CatalogTest::SetUp();
+    const char* colours[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    for (int i = 0; i < 8; ++i) {
+      WriteBmp(std::string(colours[i]) + ".bmp", 10, 10, Colour(i));
+    }
+    Browse(dir.path(), "bmp");
+    auto begun = begun_;
+    ThumbnailLoaderSeam = [begun](const catalog::ThumbnailJob& job) {
+      {
+        std::lock_guard<std::mutex> lock(begun->m);
+        begun->paths.push_back(job.path);
+      }
+      const int k = job.path[job.path.size() - 5] - 'a';
+      std::this_thread::sleep_for(std::chrono::milliseconds(k % 2 == 0 ? 30 : 3));
+      return catalog::MakeThumbnail(job);
+    };
+  }
+  static graphics::Color Colour(int i) { return 0x101010u * static_cast<unsigned>(i + 1) + 0x400000u; }
+  size_t Begun() {
+    std::lock_guard<std::mutex> lock(begun_->m);
+    return begun_->paths.size();
+  }
+  // No file may be begun once the window's build has returned.
+  void ExpectNothingBegunAfterTheBuild() {
+    const size_t atEnd = Begun();
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_EQ(Begun(), atEnd);
+  }
+  struct Begun_ {
+    std::mutex m;
+    std::vector<std::string> paths;
+  };
+  std::shared_ptr<Begun_> begun_ = std::make_shared<Begun_>();
+};
+
+TEST_F(SlowCatalogTest, CellsAppearInGridOrderWithTheProgress) {
+  std::vector<std::string> captions;
+  std::vector<int> builtAtHook;
+  PictureLoadHook = [&](const std::string&) {
+    captions.push_back(catlog_f->Caption());
+    builtAtHook.push_back(BuiltCount);
+  };
+  Open();
+  EXPECT_EQ(BuiltCount, 8);
+  ASSERT_EQ(captions.size(), 8u);
+  EXPECT_EQ(captions[0], "一覧表示");
+  for (int k = 1; k < 8; ++k) {
+    EXPECT_EQ(captions[static_cast<size_t>(k)], "一覧表示    " + std::to_string(k) + " / 8");
+    EXPECT_EQ(builtAtHook[static_cast<size_t>(k)], k);
+  }
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_EQ(CanvasAt(k * 110 + 50, 50), Colour(k)) << k;
+    EXPECT_EQ(CatalogTable[static_cast<size_t>(k)].Path, dir / (std::string(1, static_cast<char>('a' + k)) + ".bmp"));
+    EXPECT_EQ(CatalogTable[static_cast<size_t>(k)].Size, ImageFileList[static_cast<size_t>(k)].FileSize);
+  }
+  EXPECT_EQ(Begun(), 8u);
+}
+
+TEST_F(SlowCatalogTest, EscStopsAfterTheFileInProgressAndBeginsNoMore) {
+  int loads = 0;
+  PictureLoadHook = [&](const std::string&) {
+    if (++loads == 3) {
+      QCoreApplication::postEvent(catlog_f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    }
+  };
+  Open();
+  EXPECT_EQ(BuiltCount, 3);
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes[0].text, "Esc Key によりキャンセルされました");
+  EXPECT_EQ(CanvasAt(2 * 110 + 50, 50), Colour(2));
+  EXPECT_EQ(CanvasAt(3 * 110 + 50, 50), kWhite);
+  // Read ahead by at most one file per core past the one in progress.
+  EXPECT_LE(Begun(), 3u + static_cast<size_t>(catalog::ReadAhead::DefaultWorkers()));
+  ExpectNothingBegunAfterTheBuild();
+}
+
+TEST_F(SlowCatalogTest, StopCommandAndClosingTheWindowBeginNoMore) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "close" : "stop");
+    script.boxes.clear();
+    script.modalAnswers.clear();
+    int loads = 0;
+    PictureLoadHook = [&](const std::string&) {
+      if (++loads != 2) return;
+      if (close) {
+        catlog_f->close();
+      } else {
+        catlog_f->Exit1->trigger();
+      }
+    };
+    const size_t before = Begun();
+    bool openAfter = false;
+    Open([&] { openAfter = catlog_f->Showing(); });
+    EXPECT_EQ(openAfter, !close);
+    EXPECT_EQ(BuiltCount, 2);
+    EXPECT_EQ(CanvasAt(110 + 50, 50), Colour(1));
+    EXPECT_EQ(CanvasAt(2 * 110 + 50, 50), kWhite);
+    EXPECT_EQ(script.boxes.size(), close ? 0u : 1u);
+    EXPECT_LE(Begun() - before, 2u + static_cast<size_t>(catalog::ReadAhead::DefaultWorkers()));
+    EXPECT_EQ(CatalogBusy, 0);
+    ExpectNothingBegunAfterTheBuild();
+  }
+}
+
+// A failure at file 3 stops there, even though later files were loaded.
+TEST_F(SlowCatalogTest, LoadFailureStopsAtItsFileAndDrawsNothingLater) {
+  auto real = ThumbnailLoaderSeam;
+  ThumbnailLoaderSeam = [real](const catalog::ThumbnailJob& job) {
+    catalog::ThumbnailResult r = real(job);
+    if (job.path.ends_with("/d.bmp")) r.failed = true;
+    return r;
+  };
+  CatalogTable[3] = CatalogEntry{"old", 7, 7, 7, 7};
+  Open();
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes[0].text, dir / "d.bmp" + " が異常です，表示を中止します");
+  EXPECT_EQ(BuiltCount, 3);
+  EXPECT_EQ(catlog_f->ImList.Count(), 3);
+  EXPECT_EQ(CatalogTable[3].Path, "old");
+  for (int k = 3; k < 8; ++k) EXPECT_EQ(CanvasAt(k * 110 + 50, 50), kWhite) << k;
+  EXPECT_EQ(catlog_f->Caption(), "一覧表示");
+  ExpectNothingBegunAfterTheBuild();
+}
+
+// Plug-in outcomes reach the user from the window thread in file order.
+TEST_F(SlowCatalogTest, PluginMessagesInFileOrder) {
+  FormatTable[2] = {".PNG", "first.spi"};
+  FormatTable[3] = {".GIF", "second.spi"};
+  for (const char* n : {"p1.png", "p2.gif", "p3.png"}) dir.Write(n, "x");
+  Browse(dir.path(), "png,gif");
+  ASSERT_EQ(ImageFileCount, 3);
+  std::vector<std::thread::id> loaders;
+  std::mutex m;
+  ThumbnailLoaderSeam = [&](const catalog::ThumbnailJob& job) {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      loaders.push_back(std::this_thread::get_id());
+    }
+    catalog::ThumbnailResult r;
+    r.cell = graphics::Bitmap(job.cellSize, job.cellSize);
+    if (job.path.ends_with("p1.png")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      r.pluginStatus = graphics::PluginStatus::NoIsSupported;
+      EXPECT_EQ(job.pluginFile, "first.spi");
+    } else if (job.path.ends_with("p2.gif")) {
+      r.pluginStatus = graphics::PluginStatus::NoGetPicture;
+      EXPECT_EQ(job.pluginFile, "second.spi");
+    } else {
+      r.pluginStatus = graphics::PluginStatus::LibraryNotLoaded;
+    }
+    return r;
+  };
+  std::vector<std::string> pluginAtHook;
+  PictureLoadHook = [&](const std::string&) { pluginAtHook.push_back(CurrentPluginPath); };
+  CurrentPluginPath = "before";
+  Open();
+  ASSERT_EQ(script.boxes.size(), 3u);
+  EXPECT_EQ(script.boxes[0].text, "サポ－トしていないＦｏｒｍａｔのようです");
+  EXPECT_EQ(script.boxes[1].text, "ＧｅｔＰｉｃｔｕｒｅが見つかりません");
+  EXPECT_EQ(script.boxes[2].text, "InPng.spiが見つかりません");
+  EXPECT_EQ(pluginAtHook, (std::vector<std::string>{"before", "first.spi", "second.spi"}));
+  EXPECT_EQ(CurrentPluginPath, "first.spi");
+  EXPECT_EQ(BuiltCount, 3);
 }
 
 }  // namespace
