@@ -13,6 +13,7 @@
 #include "formats/loading_fixtures.h"
 #include "graphics/jpeg_codec.h"
 #include "support/dialog_script.h"
+#include "support/exif_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/scale.h"
 #include "viewer/viewer_core.h"
@@ -106,6 +107,32 @@ TEST(ViewerLoading, EveryFormatAtFullSizeWhateverItsName) {
   EXPECT_EQ(j.Width(), 1200);
   EXPECT_EQ(j.Height(), 900);
   EXPECT_GT((j.PixelColor(600, 450) >> 8) & 0xFF, 240u);
+}
+
+TEST(ViewerLoading, TaggedPhotosAreShownUpright) {
+  testsupport::TempDir dir;
+  for (auto order : {testsupport::ByteOrder::Intel, testsupport::ByteOrder::Motorola}) {
+    for (int o = 1; o <= 8; ++o) {
+      SCOPED_TRACE(o);
+      // Named as cameras name them, and without a name that tells.
+      for (const char* name : {"IMG_0001.JPG", "photo"}) {
+        const std::vector<uint8_t> bytes = testsupport::TaggedJpeg(64, 32, o, order);
+        const std::string path = dir.Write(name, testsupport::AsString(bytes));
+        Bitmap b;
+        viewer::LoadViewerPicture(path, kPlugins, b);
+        EXPECT_EQ(b.Width(), 64);
+        EXPECT_EQ(b.Height(), 32);
+        EXPECT_EQ(testsupport::QuadrantLayout(b), "RGBY");
+      }
+    }
+  }
+  const std::string lying = dir.Write(
+      "lying.jpg", testsupport::AsString(testsupport::TaggedJpeg(64, 32, 6, testsupport::ByteOrder::Intel,
+                                                                 testsupport::ExifDamage::IfdOutside)));
+  Bitmap b;
+  viewer::LoadViewerPicture(lying, kPlugins, b);
+  EXPECT_EQ(b.Width(), 32);
+  EXPECT_EQ(b.Height(), 64);
 }
 
 TEST(ViewerLoading, WhatCannotBeShownGivesAReason) {
