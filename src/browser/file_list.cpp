@@ -39,7 +39,8 @@ void SetFileItemsEnabled(bool on) {
 
 std::vector<ImageFileEntry> g_collected;
 
-bool CatalogOpen() { return catlog_f && catlog_f->Showing(); }
+// Once the catalog is closing, the repaint it asks for may rebuild the list.
+bool CatalogOpen() { return catlog_f && catlog_f->Showing() && !catlog_f->Closing(); }
 
 // The names the open catalog holds: the listed names it was built from and
 // the names its own renames gave. The list is the catalog's entry table
