@@ -38,7 +38,8 @@ case "$mode" in
   run)
     # Once configured, the build step itself re-runs cmake when a CMakeLists changed.
     if [ ! -f "$build/CMakeCache.txt" ]; then
-      cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+      # Without debug information the first build is about a quarter faster.
+      cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     fi
     # An up-to-date build then says nothing.
     if ! cmake --build "$build" -j "$(nproc)" --target tovra pelmo InPng InGif |
