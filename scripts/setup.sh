@@ -38,8 +38,10 @@ case "$mode" in
   run)
     # Once configured, the build step itself re-runs cmake when a CMakeLists changed.
     if [ ! -f "$build/CMakeCache.txt" ]; then
-      # Without debug information the first build is about a quarter faster.
-      cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+      # Without debug information the first build is about a quarter faster;
+      # -O2 as in the test build (GCC 12 warns falsely at -O3).
+      cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DBUILD_TESTING=OFF >/dev/null
     fi
     # An up-to-date build then says nothing.
     if ! cmake --build "$build" -j "$(nproc)" --target tovra pelmo InPng InGif |
