@@ -44,7 +44,7 @@ case "$mode" in
         -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DBUILD_TESTING=OFF >/dev/null
     fi
     # An up-to-date build then says nothing.
-    if ! cmake --build "$build" -j "$(nproc)" --target tovra pelmo InPng InGif |
+    if ! cmake --build "$build" -j "$(nproc)" --target tovra_program |
         { grep --line-buffered -v -e "Built target" -e "Automatic MOC" || true; }; then
       exit 1
     fi
