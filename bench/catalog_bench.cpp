@@ -7,6 +7,8 @@
 //     of the catalog window (offscreen), against the floor timed in the same
 //     process: a bare libjpeg decode at the scale the loader chose, a bare
 //     libpng decode, or a plain read of the BMP files;
+//   - the same 4000 x 3000 photos tagged Exif orientation 6 (shown turned
+//     upright) against the untagged build: "ratio <case>-exif6-vs-upright";
 //   - the repaint check on a folder of 20,000 files against a bare readdir;
 //   - the conversion BMP to JPEG against a bare libjpeg encode of the same
 //     pixels (read, encode, write);
@@ -150,7 +152,12 @@ FILE* OpenOut(const std::string& path) {
 }
 
 // Quality 90, 4:2:0, as cameras write.
-void WriteJpeg(const std::string& path, int w, int h, uint32_t seed) {
+// The Exif block of a camera that held the phone upright: orientation 6
+// (big-endian TIFF, IFD0 with the orientation only).
+const uint8_t kExifRotated[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
+                                0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+
+void WriteJpeg(const std::string& path, int w, int h, uint32_t seed, int orientation = 1) {
   Photo photo(w, h, seed);
   std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
   FILE* out = OpenOut(path);
@@ -169,6 +176,7 @@ void WriteJpeg(const std::string& path, int w, int h, uint32_t seed) {
   c.comp_info[1].h_samp_factor = c.comp_info[1].v_samp_factor = 1;
   c.comp_info[2].h_samp_factor = c.comp_info[2].v_samp_factor = 1;
   jpeg_start_compress(&c, TRUE);
+  if (orientation == 6) jpeg_write_marker(&c, JPEG_APP0 + 1, kExifRotated, sizeof kExifRotated);
   for (int y = 0; y < h; ++y) {
     photo.Row(y, row.data());
     JSAMPROW rp = row.data();
@@ -249,11 +257,13 @@ const char* ExtensionOf(Kind k) { return k == Kind::Jpeg ? "jpg" : k == Kind::Pn
 
 struct Corpus {
   Kind kind;
-  int w, h;
+  int w, h;  // the stored pixels
+  int orientation = 1;  // 6: the same pixels, tagged to be turned upright
 };
 
 std::string CorpusFolder(const std::string& root, const Corpus& c) {
-  return root + "/" + ExtensionOf(c.kind) + "-" + std::to_string(c.w) + "x" + std::to_string(c.h);
+  return root + "/" + ExtensionOf(c.kind) + "-" + std::to_string(c.w) + "x" + std::to_string(c.h) +
+         (c.orientation != 1 ? "-o" + std::to_string(c.orientation) : "");
 }
 
 std::string PictureName(const Corpus& c, int i) {
@@ -273,7 +283,7 @@ std::string PrepareFolder(const std::string& root, const Corpus& c, int count) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && st.st_size > 0) continue;
     const uint32_t seed = static_cast<uint32_t>(c.w * 1000 + i);
-    if (c.kind == Kind::Jpeg) WriteJpeg(path, c.w, c.h, seed);
+    if (c.kind == Kind::Jpeg) WriteJpeg(path, c.w, c.h, seed, c.orientation);
     if (c.kind == Kind::Png) WritePng(path, c.w, c.h, seed);
     if (c.kind == Kind::Bmp) WriteBmp(path, c.w, c.h, seed);
   }
@@ -487,7 +497,11 @@ void MeasureCatalog(const CatalogCase& c, const std::string& folder) {
     return;
   }
   const float box = c.mode110 ? 100.0f : 170.0f;
-  const unsigned scale = c.corpus.kind == Kind::Jpeg ? LoaderScale(c.corpus.w, c.corpus.h, box) : 0;
+  // A turned photo is placed by its upright sides; the bare decode does not
+  // turn it.
+  const bool turned = c.corpus.orientation == 6;
+  const int uprightW = turned ? c.corpus.h : c.corpus.w, uprightH = turned ? c.corpus.w : c.corpus.h;
+  const unsigned scale = c.corpus.kind == Kind::Jpeg ? LoaderScale(uprightW, uprightH, box) : 0;
   std::vector<uint8_t> pixels;
   auto floorPass = [&] {
     for (const std::string& f : files) {
@@ -659,6 +673,8 @@ int main(int argc, char** argv) {
   const CatalogCase cases[] = {
       {"jpeg-4000-110", {Kind::Jpeg, 4000, 3000}, true},
       {"jpeg-4000-170", {Kind::Jpeg, 4000, 3000}, false},
+      {"jpeg-4000-110-exif6", {Kind::Jpeg, 4000, 3000, 6}, true},
+      {"jpeg-4000-170-exif6", {Kind::Jpeg, 4000, 3000, 6}, false},
       {"jpeg-1600-110", {Kind::Jpeg, 1600, 1200}, true},
       {"jpeg-1600-170", {Kind::Jpeg, 1600, 1200}, false},
       {"png-2000-110", {Kind::Png, 2000, 1500}, true},
@@ -700,6 +716,11 @@ int main(int argc, char** argv) {
               "build ms/file wall cpu", "floor ms/file wall cpu", "ratio wall cpu",
               "peak MB (canvas, cells)");
   std::vector<std::string> others;
+  struct Build {
+    std::string name;
+    double wall, cpu;
+  };
+  std::vector<Build> builds;
   while (std::fgets(line, sizeof line, g_results)) {
     char name[64];
     if (std::strncmp(line, "catalog ", 8) == 0) {
@@ -723,6 +744,7 @@ int main(int argc, char** argv) {
       } else {
         std::snprintf(r, sizeof r, "ratio %s %.3f", name, wall / fw);
         ratios.push_back(r);
+        builds.push_back({name, wall, cpu});
       }
     } else if (std::strncmp(line, "repaint ", 8) == 0) {
       int files = 0, listed = 0, seen = 0;
@@ -747,6 +769,21 @@ int main(int argc, char** argv) {
                     files, quality, wall, cpu, bw, bc, cpu / bc);
       others.push_back(r);
       std::snprintf(r, sizeof r, "ratio convert-bmp-jpeg %.3f", wall / bw);
+      ratios.push_back(r);
+    }
+  }
+  // Photos tagged to be turned against the same pixels untagged.
+  for (const Build& t : builds) {
+    const size_t tag = t.name.rfind("-exif6");
+    if (tag == std::string::npos) continue;
+    for (const Build& u : builds) {
+      if (u.name != t.name.substr(0, tag)) continue;
+      char r[256];
+      std::snprintf(r, sizeof r, "%s against %s: %.2f ms/file wall (%.2f cpu) against %.2f (%.2f): "
+                    "wall %.3f x, cpu %.3f x", t.name.c_str(), u.name.c_str(), t.wall, t.cpu, u.wall,
+                    u.cpu, t.wall / u.wall, t.cpu / u.cpu);
+      others.push_back(r);
+      std::snprintf(r, sizeof r, "ratio %s-vs-upright %.3f", t.name.c_str(), t.wall / u.wall);
       ratios.push_back(r);
     }
   }

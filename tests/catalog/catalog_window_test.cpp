@@ -25,6 +25,7 @@
 #include "forms/form8.h"
 #include "graphics/bmp_codec.h"
 #include "graphics/jpeg_codec.h"
+#include "support/exif_fixture.h"
 #include "support/windows_fixture.h"
 
 namespace {
@@ -179,6 +180,69 @@ TEST_F(CatalogTest, JpegThumbnailKeepsThePicturesOwnSize) {
   EXPECT_EQ(CanvasAt(50, 16), kSilver);
   EXPECT_EQ(CanvasAt(50, 91), kSilver);
   EXPECT_EQ(CanvasAt(104, 50), kSilver);
+}
+
+TEST_F(CatalogTest, TaggedPhotosStandUprightInCellsSizesAndHints) {
+  using testsupport::ByteOrder;
+  using testsupport::ExifDamage;
+  // Eight orientations of one upright 64 x 32 picture, then three photos
+  // stored turned for orientation 6 whose Exif block cannot be trusted:
+  // those are shown as stored, 32 x 64.
+  struct File {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    int w, h;
+    const char* layout;
+  };
+  std::vector<File> files;
+  for (int o = 1; o <= 8; ++o) {
+    const ByteOrder order = o % 2 ? ByteOrder::Motorola : ByteOrder::Intel;
+    files.push_back(
+        {"o" + std::to_string(o) + ".jpg", testsupport::TaggedJpeg(64, 32, o, order), 64, 32, "RGBY"});
+  }
+  const struct {
+    const char* name;
+    ByteOrder order;
+    ExifDamage damage;
+  } lying[] = {{"x1.jpg", ByteOrder::Intel, ExifDamage::Truncated},
+               {"x2.jpg", ByteOrder::Motorola, ExifDamage::IfdOutside},
+               {"x3.jpg", ByteOrder::Intel, ExifDamage::HugeEntryCount}};
+  for (const auto& l : lying) {
+    files.push_back({l.name, testsupport::TaggedJpeg(64, 32, 6, l.order, l.damage), 32, 64, "GYRB"});
+  }
+  for (const File& f : files) dir.Write(f.name, testsupport::AsString(f.bytes));
+  Browse(dir.path(), "jpg");
+  ASSERT_EQ(ImageFileCount, 11);
+  auto grouped = [](size_t n) {
+    char text[32];
+    if (n >= 1000) {
+      std::snprintf(text, sizeof text, "%zu,%03zu", n / 1000, n % 1000);
+    } else {
+      std::snprintf(text, sizeof text, "%zu", n);
+    }
+    return std::string(text);
+  };
+  Open([&] {
+    ASSERT_EQ(BuiltCount, 11);
+    for (size_t k = 0; k < files.size(); ++k) {
+      const File& f = files[k];
+      SCOPED_TRACE(f.name);
+      const CatalogEntry& e = CatalogTable[k];
+      EXPECT_EQ(e.Width, f.w);
+      EXPECT_EQ(e.Height, f.h);
+      // 64 x 32: 100 x 50 from (5, 30); 32 x 64: 50 x 100 from (30, 5).
+      const int x = static_cast<int>(k % 8) * 110, y = static_cast<int>(k / 8) * 110;
+      const graphics::Rect drawn = f.w > f.h ? graphics::Rect{x + 5, y + 30, x + 104, y + 79}
+                                             : graphics::Rect{x + 30, y + 5, x + 79, y + 104};
+      EXPECT_EQ(testsupport::QuadrantLayout(catlog_f->Canvas, drawn), f.layout);
+      EXPECT_EQ(CanvasAt(drawn.left - 1, drawn.top - 1), kSilver);
+      EXPECT_EQ(CanvasAt(drawn.right, drawn.bottom), kSilver);
+      catlog_f->Image1MouseMove(x + 50, y + 50);
+      EXPECT_EQ(catlog_f->StatusText(), dir / f.name + "  ( " + std::to_string(f.w) + " * " +
+                                            std::to_string(f.h) + " )  " + grouped(f.bytes.size()) +
+                                            " Byte");
+    }
+  });
 }
 
 TEST_F(CatalogTest, TextFileUnderAllGivesSilverCellAndTheBuildGoesOn) {

@@ -13,6 +13,7 @@
 #include "formats/loading_fixtures.h"
 #include "graphics/jpeg_codec.h"
 #include "support/dialog_script.h"
+#include "support/exif_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/scale.h"
 #include "viewer/viewer_core.h"
@@ -106,6 +107,32 @@ TEST(ViewerLoading, EveryFormatAtFullSizeWhateverItsName) {
   EXPECT_EQ(j.Width(), 1200);
   EXPECT_EQ(j.Height(), 900);
   EXPECT_GT((j.PixelColor(600, 450) >> 8) & 0xFF, 240u);
+}
+
+TEST(ViewerLoading, TaggedPhotosAreShownUpright) {
+  testsupport::TempDir dir;
+  for (auto order : {testsupport::ByteOrder::Intel, testsupport::ByteOrder::Motorola}) {
+    for (int o = 1; o <= 8; ++o) {
+      SCOPED_TRACE(o);
+      // Named as cameras name them, and without a name that tells.
+      for (const char* name : {"IMG_0001.JPG", "photo"}) {
+        const std::vector<uint8_t> bytes = testsupport::TaggedJpeg(64, 32, o, order);
+        const std::string path = dir.Write(name, testsupport::AsString(bytes));
+        Bitmap b;
+        viewer::LoadViewerPicture(path, kPlugins, b);
+        EXPECT_EQ(b.Width(), 64);
+        EXPECT_EQ(b.Height(), 32);
+        EXPECT_EQ(testsupport::QuadrantLayout(b), "RGBY");
+      }
+    }
+  }
+  const std::string lying = dir.Write(
+      "lying.jpg", testsupport::AsString(testsupport::TaggedJpeg(64, 32, 6, testsupport::ByteOrder::Intel,
+                                                                 testsupport::ExifDamage::IfdOutside)));
+  Bitmap b;
+  viewer::LoadViewerPicture(lying, kPlugins, b);
+  EXPECT_EQ(b.Width(), 32);
+  EXPECT_EQ(b.Height(), 64);
 }
 
 TEST(ViewerLoading, WhatCannotBeShownGivesAReason) {
@@ -430,6 +457,33 @@ TEST(ViewerWindow, ALargePictureOpensFittedAndTheKeyOrDoubleClickSwitches) {
   QApplication::sendEvent(w.get(), &f);
   EXPECT_TRUE(w->Fitted());
   EXPECT_EQ(w->ShownSize(), QSize(100, 80));
+}
+
+TEST(ViewerWindow, StepsResizeToThePictureUnlessMaximizedOrNothingToShow) {
+  testsupport::TempDir dir;
+  const std::string a = dir.Write("a.bmp", fixtures::MakeBmp(400, 300, 24));
+  dir.Write("b.bmp", fixtures::MakeBmp(250, 200, 24));
+  dir.Write("c.jpg", "\xFF\xD8\xFF\xE0 cut short");
+  std::unique_ptr<viewer::ViewerWindow> w(viewer::OpenViewer(a, kPlugins));
+  ASSERT_TRUE(w);
+  w->show();
+  const QSize first = w->size();
+  QKeyEvent next(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(w.get(), &next);  // b.bmp: a smaller window
+  const QSize second = w->size();
+  EXPECT_EQ(first - second, QSize(150, 100));
+  QApplication::sendEvent(w.get(), &next);  // c.jpg cannot be read
+  EXPECT_TRUE(w->Picture().isNull());
+  EXPECT_EQ(w->size(), second);
+
+  w->showMaximized();
+  QApplication::processEvents();
+  ASSERT_TRUE(w->windowState() & Qt::WindowMaximized);
+  const QSize maximized = w->size();
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+  QApplication::sendEvent(w.get(), &home);
+  EXPECT_EQ(w->Position(), 0u);
+  EXPECT_EQ(w->size(), maximized);
 }
 
 TEST(ViewerWindow, EscapeAndQCloseItWithOrWithoutAPicture) {
