@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "ui/components.h"
+
 namespace ui {
 namespace {
 
@@ -17,8 +19,8 @@ class QtDialogs : public DialogSeam {
  public:
   int MessageBox(const std::string& text, const std::string& caption, int buttons) override {
     QMessageBox box(ActiveParent());
-    box.setWindowTitle(QString::fromUtf8(caption.c_str()));
-    box.setText(QString::fromUtf8(text.c_str()));
+    box.setWindowTitle(Q(caption));
+    box.setText(Q(text));
     if (buttons == MB_OKCANCEL) {
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     } else if (buttons == MB_YESNO) {
@@ -36,14 +38,14 @@ class QtDialogs : public DialogSeam {
 
   std::string SaveFileDialog(const std::string& title, const std::string& proposedName,
                              const std::string& filter) override {
-    QFileDialog dlg(ActiveParent(), QString::fromUtf8(title.c_str()));
+    QFileDialog dlg(ActiveParent(), Q(title));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     // Outputs replace files of the same name without asking.
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!filter.empty()) dlg.setNameFilter(QString::fromUtf8(filter.c_str()));
-    if (!proposedName.empty()) dlg.selectFile(QString::fromUtf8(proposedName.c_str()));
+    if (!filter.empty()) dlg.setNameFilter(Q(filter));
+    if (!proposedName.empty()) dlg.selectFile(Q(proposedName));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return dlg.selectedFiles().first().toStdString();
+    return U(dlg.selectedFiles().first());
   }
 
   bool AnswerModal(TForm&) override { return false; }

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QWidget>
 
+#include "ui/components.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/scale.h"
@@ -38,10 +39,10 @@ void TForm::SetFixedBorder() {
 
 void TForm::SetPosition(int left, int top) { move(left, top); }
 
-std::string TForm::Caption() const { return windowTitle().toStdString(); }
+std::string TForm::Caption() const { return U(windowTitle()); }
 
 void TForm::SetCaption(const std::string& caption) {
-  setWindowTitle(QString::fromUtf8(caption.c_str()));
+  setWindowTitle(Q(caption));
 }
 
 void TForm::Activate() {
@@ -99,7 +100,7 @@ HourglassCursor::HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCur
 HourglassCursor::~HourglassCursor() { QApplication::restoreOverrideCursor(); }
 
 bool RepaintWindowTitled(const std::string& caption) {
-  const QString title = QString::fromUtf8(caption.c_str());
+  const QString title = Q(caption);
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->windowTitle() != title || !w->isVisible()) continue;
     if (auto* form = qobject_cast<TForm*>(w)) {

@@ -132,7 +132,12 @@ void ViewerWindow::FitWindowToPicture() {
   fitted_ = !image_.isNull() && (natural.width() > room.width() || natural.height() > room.height());
   const int frame = 2 * frameWidth();
   const QSize want = image_.isNull() ? QSize(ui::S(480), ui::S(360)) : natural + QSize(frame, frame);
-  resize(want.boundedTo(room).expandedTo(QSize(ui::S(160), ui::S(120))));
+  // A window the user made as large as the screen stays so, and one that
+  // has nothing to show keeps its size.
+  const bool keep = (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || (image_.isNull() && isVisible());
+  if (!keep) {
+    resize(want.boundedTo(room).expandedTo(QSize(ui::S(160), ui::S(120))));
+  }
   Present();
   UpdateTitle();
 }

@@ -459,6 +459,33 @@ TEST(ViewerWindow, ALargePictureOpensFittedAndTheKeyOrDoubleClickSwitches) {
   EXPECT_EQ(w->ShownSize(), QSize(100, 80));
 }
 
+TEST(ViewerWindow, StepsResizeToThePictureUnlessMaximizedOrNothingToShow) {
+  testsupport::TempDir dir;
+  const std::string a = dir.Write("a.bmp", fixtures::MakeBmp(400, 300, 24));
+  dir.Write("b.bmp", fixtures::MakeBmp(250, 200, 24));
+  dir.Write("c.jpg", "\xFF\xD8\xFF\xE0 cut short");
+  std::unique_ptr<viewer::ViewerWindow> w(viewer::OpenViewer(a, kPlugins));
+  ASSERT_TRUE(w);
+  w->show();
+  const QSize first = w->size();
+  QKeyEvent next(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(w.get(), &next);  // b.bmp: a smaller window
+  const QSize second = w->size();
+  EXPECT_EQ(first - second, QSize(150, 100));
+  QApplication::sendEvent(w.get(), &next);  // c.jpg cannot be read
+  EXPECT_TRUE(w->Picture().isNull());
+  EXPECT_EQ(w->size(), second);
+
+  w->showMaximized();
+  QApplication::processEvents();
+  ASSERT_TRUE(w->windowState() & Qt::WindowMaximized);
+  const QSize maximized = w->size();
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+  QApplication::sendEvent(w.get(), &home);
+  EXPECT_EQ(w->Position(), 0u);
+  EXPECT_EQ(w->size(), maximized);
+}
+
 TEST(ViewerWindow, EscapeAndQCloseItWithOrWithoutAPicture) {
   testsupport::TempDir dir;
   const std::string pic = dir.Write("p.bmp", fixtures::MakeBmp(8, 8, 24));
