@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gif_lib.h>
 #include <png.h>
 #include <unistd.h>
@@ -583,7 +584,8 @@ TEST_F(FakePluginTest, GoodBlocksDecodeInTheDocumentedOrder) {
 }
 
 TEST_F(FakePluginTest, BlocksThatDoNotFitLeaveTheBitmapUntouched) {
-  for (const char* mode : {"lie", "tiny_info", "palette_lie", "info_only", "bits_only", "none", "huge"}) {
+  for (const char* mode : {"lie", "short_header", "palette_lie", "palette_on_true_colour", "compressed",
+                           "same_block", "info_only", "bits_only", "none", "huge"}) {
     ::setenv("TOVRA_FAKE_SPI", mode, 1);
     Bitmap b(3, 1);
     b.SetPixelColor(0, 0, 0x123456);
@@ -592,6 +594,106 @@ TEST_F(FakePluginTest, BlocksThatDoNotFitLeaveTheBitmapUntouched) {
     EXPECT_EQ(b.PixelColor(0, 0), 0x123456u) << mode;
   }
   EXPECT_FALSE(Mapped(fake_));
+}
+
+TEST_F(FakePluginTest, APaletteOfTheDeclaredLengthIsRead) {
+  ::setenv("TOVRA_FAKE_SPI", "palette", 1);
+  Bitmap b;
+  ASSERT_EQ(graphics::DecodeWithPlugin(fake_, picture_, b), PluginStatus::Decoded);
+  ASSERT_EQ(b.Width(), 3);
+  ASSERT_EQ(b.Height(), 2);
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(b.PixelColor(x, 0), 0x00FFFFu) << x;  // yellow on top
+    EXPECT_EQ(b.PixelColor(x, 1), 0xFF0000u) << x;  // blue below
+  }
+}
+
+// Copies of the fake plug-in that differ only in where they lie, how they
+// are reached and who may change them.
+class PluginTrustTest : public FakePluginTest {
+ protected:
+  std::string Copy(const std::string& to, mode_t mode) {
+    const std::string bytes = testsupport::ReadFile(fake_);
+    const std::string path = dir_.Write(to, bytes);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+  }
+  TempDir outside_;
+};
+
+TEST_F(PluginTrustTest, OnlyFilesOfOursInTheFolderAreLoaded) {
+  const std::string good = Copy("Good.spi", 0755);
+  const std::string elsewhere = outside_.Write("Far.spi", testsupport::ReadFile(fake_));
+  ASSERT_EQ(::chmod(elsewhere.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (dir_ / "LinkOut.spi").c_str()), 0);
+  ASSERT_EQ(::symlink("Good.spi", (dir_ / "LinkIn.spi").c_str()), 0);
+  ASSERT_EQ(::symlink((dir_ / "sub/../Good.spi").c_str(), (dir_ / "Dotted.spi").c_str()), 0);
+  dir_.MakeDir("sub");
+  dir_.MakeDir("Folder.spi");
+  ASSERT_EQ(::mkfifo((dir_ / "Fifo.spi").c_str(), 0755), 0);
+  struct Case {
+    std::string name;
+    std::string path;
+    bool loads;
+  };
+  std::vector<Case> cases = {
+      {"ours, 0755", good, true},
+      {"read-only for all", Copy("ReadOnly.spi", 0555), true},
+      {"group may write", Copy("GroupW.spi", 0775), false},
+      {"others may write", Copy("OtherW.spi", 0757), false},
+      {"link out of the folder", dir_ / "LinkOut.spi", false},
+      {"link within the folder", dir_ / "LinkIn.spi", true},
+      {"link through a sub-folder back in", dir_ / "Dotted.spi", true},
+      {"reached through a sub-folder", dir_ / "sub/../Good.spi", true},
+      {"a folder", dir_ / "Folder.spi", false},
+      {"a FIFO", dir_ / "Fifo.spi", false},
+  };
+  if (::geteuid() == 0) {
+    const std::string foreign = Copy("Foreign.spi", 0755);
+    EXPECT_EQ(::chown(foreign.c_str(), 4321, 4321), 0);
+    cases.push_back({"owned by someone else", foreign, false});
+    const std::string rootOwned = Copy("Root.spi", 0755);
+    EXPECT_EQ(::chown(rootOwned.c_str(), 0, 4321), 0);
+    cases.push_back({"owned by root", rootOwned, true});
+  }
+  testsupport::FifoUnblocker unblock(dir_ / "Fifo.spi");
+  for (const Case& c : cases) {
+    bool loaded = !c.loads;
+    EXPECT_EQ(graphics::PluginTypeName(c.path, &loaded).substr(0, 4), c.loads ? "FAKE" : "") << c.name;
+    EXPECT_EQ(loaded, c.loads) << c.name;
+    Bitmap b;
+    EXPECT_EQ(graphics::DecodeWithPlugin(c.path, picture_, b),
+              c.loads ? PluginStatus::Decoded : PluginStatus::LibraryNotLoaded)
+        << c.name;
+  }
+}
+
+TEST_F(FakePluginTest, PicturesThatAreNotRegularFilesAreLoadErrors) {
+  for (const auto& [what, path] : testsupport::MakeSpecialFiles(dir_.path(), ".png")) {
+    testsupport::FifoUnblocker unblock(what == "FIFO" ? path : dir_ / "none");
+    std::remove(log_.c_str());
+    Bitmap b;
+    try {
+      graphics::DecodeWithPlugin(fake_, path, b);
+      ADD_FAILURE() << what << ": no error";
+    } catch (const graphics::PictureError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path + "\": " +
+                                           (what == "FIFO" ? "is a FIFO, not a picture file" : "is a device, not a picture file"))
+          << what;
+    }
+    EXPECT_TRUE(b.Empty()) << what;
+    EXPECT_FALSE(testsupport::Exists(log_)) << what << ": the plug-in was asked";
+  }
+  // The real plug-ins refuse such a file themselves too, without waiting.
+  const std::string fifo = dir_ / "f.png";
+  testsupport::FifoUnblocker unblock(fifo);
+  for (const std::string& plugin : {kPng, kGif}) {
+    Plugin p(plugin);
+    void* info = nullptr;
+    void* bits = nullptr;
+    EXPECT_EQ(p.Get<GetPictureFunc>("GetPicture")(fifo.c_str(), 0, 0, &info, &bits, nullptr, 0), SPI_FILE_READ_ERROR);
+    EXPECT_EQ(info, nullptr);
+  }
 }
 
 TEST_F(FakePluginTest, EveryFailureHasItsStatus) {
