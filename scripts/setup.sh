@@ -6,10 +6,11 @@ mode="${1:-run}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TOVRA_BUILD_DIR:-$here/build}"
 
-packages=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev)
+packages=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev
+          qt6-translations-l10n)
 if [ "$mode" = test ]; then
   # Window tests draw text, so some font must be there.
-  packages+=(googletest libgtest-dev fonts-dejavu-core)
+  packages+=(googletest libgtest-dev fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho)
 else
   packages+=(fonts-ipafont-gothic fonts-ipafont-mincho)
 fi

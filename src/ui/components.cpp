@@ -1,5 +1,7 @@
 #include "ui/components.h"
 
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -167,6 +169,8 @@ std::string TComboBox::Text() const { return U(currentText()); }
 void TComboBox::SetText(const std::string& text) {
   const QSignalBlocker block(this);
   setEditText(Q(text));
+  // A text wider than the box shows from its first character.
+  lineEdit()->setCursorPosition(0);
 }
 
 void TComboBox::ClearItems() {
@@ -233,9 +237,24 @@ void TPanel::paintEvent(QPaintEvent* e) {
   if (OnPaint) Guard(OnPaint);
 }
 
+void StyleGroupFrame(QGroupBox* group) {
+  const QFontMetrics fm(group->font());
+  const int half = fm.height() / 2;
+  group->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 0px;"
+                                      " margin-top: %1px; padding: 0px; }"
+                                      " QGroupBox::title { subcontrol-origin: margin;"
+                                      " subcontrol-position: top left; left: %2px; padding: 0px %3px; }")
+                           .arg(half)
+                           .arg(S(6))
+                           .arg(std::max(1, S(2))));
+}
+
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
-  setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Lines wrap at the memo's width; only a vertical scroll bar, if any.
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetLines(const std::vector<std::string>& lines) {

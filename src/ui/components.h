@@ -9,6 +9,7 @@
 #include <vector>
 
 class QLabel;
+class QGroupBox;
 
 namespace ui {
 
@@ -125,6 +126,10 @@ class TPanel : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 };
+
+// A group frame drawn around its controls with the caption set into its top
+// line, so a low frame still reads as a frame.
+void StyleGroupFrame(QGroupBox* group);
 
 // A read-only memo holding lines of text.
 class TMemo : public QPlainTextEdit {
