@@ -4,16 +4,28 @@
 set -euo pipefail
 mode="${1:-run}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TOVRA_BUILD_DIR:-$here/build}"
 
 packages=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev
           qt6-translations-l10n)
-if [ "$mode" = test ]; then
-  # Window tests draw text, so some font must be there.
-  packages+=(googletest libgtest-dev fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho)
-else
-  packages+=(fonts-ipafont-gothic fonts-ipafont-mincho)
-fi
+case "$mode" in
+  run)
+    # Running needs only the program, its viewer and the two plug-ins, built
+    # in a folder of their own so that the test build is never reconfigured.
+    build="${TOVRA_BUILD_DIR:-$here/build-run}"
+    packages+=(fonts-ipafont-gothic fonts-ipafont-mincho)
+    ;;
+  test)
+    build="${TOVRA_BUILD_DIR:-$here/build}"
+    # Window tests draw text, so some font must be there; the install test
+    # checks the desktop entry and the AppStream data with their validators.
+    packages+=(googletest libgtest-dev fonts-dejavu-core desktop-file-utils appstream
+               fonts-ipafont-gothic fonts-ipafont-mincho)
+    ;;
+  *)
+    echo "usage: scripts/setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -24,11 +36,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
-
 case "$mode" in
   run)
+    # Once configured, the build step itself re-runs cmake when a CMakeLists changed.
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+      cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+    fi
+    # An up-to-date build then says nothing.
+    if ! cmake --build "$build" -j "$(nproc)" --target tovra pelmo InPng InGif |
+        { grep --line-buffered -v -e "Built target" -e "Automatic MOC" || true; }; then
+      exit 1
+    fi
+    echo "Tovra is $build/bin/tovra (pelmo.exe and the plug-ins beside it); next time start it directly: cd <picture folder> && $build/bin/tovra"
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       echo "Tovra needs a graphical display: no DISPLAY or WAYLAND_DISPLAY is set." >&2
       exit 1
@@ -36,11 +55,9 @@ case "$mode" in
     exec "$build/bin/tovra"
     ;;
   test)
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" -j "$(nproc)"
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
-    ;;
-  *)
-    echo "usage: scripts/setup.sh run|test" >&2
-    exit 2
     ;;
 esac

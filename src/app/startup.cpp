@@ -1,8 +1,11 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
+#include "app/tovra1.h"
 #include "forms/catlog.h"
 #include "forms/form1.h"
 #include "forms/form4.h"
@@ -87,7 +90,12 @@ int RunTovra(int argc, char** argv) {
     CreateWindows();
     Form1->show();
     Form1->Activate();
-    app.exec();
+    // The install test asks what the first activation found, then ends.
+    if (std::getenv("TOVRA_REPORT_SETUP")) {
+      std::printf("ViewerPath=%s\nFilter=%s\n", ViewerPath.c_str(), FilterText.c_str());
+    } else {
+      app.exec();
+    }
   } catch (const std::exception& e) {
     ui::MessageBox(e.what(), ui::ApplicationTitle(), ui::MB_OK);
   }

@@ -94,11 +94,11 @@ void FillDriveList(ui::TComboBox* box) {
 
 void RememberFolder(const std::string& folder) { ui::RememberDriveFolder(folder); }
 
-std::string ProgramDriveEntry() {
+std::string ProgramDriveText() {
   Snapshot() = CurrentMounts();
-  const std::vector<Mount> mounts = Snapshot();
-  const Mount* m = platform::MountOf(platform::ExecutableFolder(), mounts);
-  return m ? DriveEntry(*m) : std::string();
+  const Mount* m = platform::MountOf(platform::ExecutableFolder(), Snapshot());
+  // The root and "[]" whatever the drive's label, as the selector's start text.
+  return m ? m->mountPoint + "[]" : std::string();
 }
 
 void RunStartSetUp() {
@@ -135,7 +135,7 @@ void TForm1::N11Click() {
   DisconnectNetworkDrive();
   if (showedRemote) {
     // The share may be gone: back to the drive the program lies on.
-    ComboBox2->SetText(ProgramDriveEntry());
+    ComboBox2->SetText(ProgramDriveText());
     ComboBox2Change();
   }
   FillDriveList(ComboBox2);

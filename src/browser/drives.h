@@ -42,8 +42,8 @@ std::string UniversalName(const std::string& mountPoint);
 // main window's folder-change handler calls it.
 void RememberFolder(const std::string& folder);
 
-// The entry of the mount the program's executable lies on.
-std::string ProgramDriveEntry();
+// The mount point of the program's executable followed by "[]".
+std::string ProgramDriveText();
 
 // Chooses the start drive, fills the selector and, at the first activation
 // only, moves the folder list to the root of its mount.

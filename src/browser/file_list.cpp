@@ -89,9 +89,17 @@ void CountIfMatching(const std::string& name, int last) { FolderMatchCount += Ma
 bool FolderChanged() {
   const int last = ParseExtensionFilter(Form1->ComboBox1->Text());
   FolderMatchCount = 0;
-  std::vector<platform::FindEntry> kept;
-  if (!SearchFolder(kept)) return false;
-  for (const auto& e : kept) CountIfMatching(e.name, last);
+  const bool withHidden = Form1->CheckBox1->isChecked();
+  // Runs on every repaint: names and types from the folder read alone, the
+  // same entries SearchFolder keeps.
+  std::string name;
+  const bool searched = platform::ForEachName(
+      Form1->DirectoryListBox1->Directory(), [&](const char* n, bool directory) {
+        if (directory || (n[0] == '.' && !withHidden)) return;
+        name.assign(n);
+        CountIfMatching(name, last);
+      });
+  if (!searched) return false;
   // Compared with every match of the last build, not only the listed ones.
   return FolderMatchCount != ImageFileTotal;
 }

@@ -25,7 +25,10 @@ int ParseExtensionFilter(const std::string& filterText) {
 
 int MatchCount(const std::string& name, int last) {
   if (ExtensionFilter[0] == ".all") return 1;
-  const std::string lower = platform::AsciiLower(name);
+  // Called for every entry of a folder on each repaint: one buffer for all.
+  static thread_local std::string lower;
+  lower.assign(name);
+  lower = platform::AsciiLower(std::move(lower));
   int n = 0;
   for (int i = 0; i <= last && i < kFilterCapacity; ++i) {
     if (lower.find(ExtensionFilter[static_cast<size_t>(i)]) != std::string::npos) ++n;

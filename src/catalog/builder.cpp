@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "app/startup.h"
 #include "app/tovra1.h"
@@ -11,8 +12,9 @@
 #include "catalog/catlog1.h"
 #include "catalog/geometry.h"
 #include "forms/catlog.h"
+#include "catalog/read_ahead.h"
 #include "catalog/thumbnail_loader.h"
-#include "platform/dir_search.h"
+#include "formats/picture_loading.h"
 #include "ui/components.h"
 #include "ui/dialogs.h"
 
@@ -33,11 +35,6 @@ void FinishLoop(Tcatlog_f& f) {
   CatalogBusy = 0;
   f.SetStatusText("");
   f.SetCaption(kCaption);
-}
-
-uint32_t DirectorySize(const std::string& path) {
-  platform::FindEntry e{};
-  return platform::FindFile(path, e) ? e.size : 0;
 }
 
 }  // namespace
@@ -95,6 +92,35 @@ int PrepareCanvas() {
   return 1;
 }
 
+namespace {
+
+// The read-ahead of the build in progress; window thread only.
+catalog::ReadAhead* g_readAhead = nullptr;
+
+std::vector<catalog::ThumbnailJob> BuildJobs(int count) {
+  std::vector<catalog::ThumbnailJob> jobs(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    catalog::ThumbnailJob& j = jobs[static_cast<size_t>(k)];
+    j.path = MakeFullPath(ImageFileList[static_cast<size_t>(k)].FileName);
+    j.slot = FormatSlotOf(j.path);
+    if (j.slot >= 2) {
+      j.pluginFile = FormatTable[static_cast<size_t>(j.slot)].PluginFile;
+      j.plugin = PluginLibraryPath(j.pluginFile);
+    }
+    j.box = ThumbBox;
+    j.cellSize = CellSize;
+  }
+  return jobs;
+}
+
+}  // namespace
+
+std::function<catalog::ThumbnailResult(const catalog::ThumbnailJob&)> ThumbnailLoaderSeam;
+
+void StopCatalogReadAhead() {
+  if (g_readAhead) g_readAhead->Stop();
+}
+
 void BuildCatalog() {
   Tcatlog_f& f = *catlog_f;
   f.ImList.SetSize(CellSize, CellSize);
@@ -103,35 +129,40 @@ void BuildCatalog() {
   CancelRequest = 0;
   f.ClosedDuringBuild = false;
   if (PrepareCanvas() != -1) {
+    const std::vector<catalog::ThumbnailJob> jobs = BuildJobs(EntryCount());
+    // Worker threads load and scale the next files while this thread draws;
+    // everything the window and the tables see stays on this thread.
+    const int workers = catalog::ReadAhead::DefaultWorkers();
+    catalog::ReadAhead ahead(jobs, workers, workers,
+                             ThumbnailLoaderSeam ? ThumbnailLoaderSeam : catalog::MakeThumbnail);
+    g_readAhead = &ahead;
     int column = 0;
-    for (int k = 0; k < EntryCount(); ++k) {
-      const std::string path = MakeFullPath(ImageFileList[static_cast<size_t>(k)].FileName);
-      graphics::Bitmap cell;
-      int fullWidth = 0, fullHeight = 0;
-      {
-        // Only this one picture is alive; it goes as soon as its cell is made.
-        graphics::Bitmap picture;
-        if (PictureLoadHook) PictureLoadHook(path);
-        try {
-          catalog::LoadThumbnailPicture(path, ThumbBox, picture, fullWidth, fullHeight);
-        } catch (const std::exception&) {
-          ui::MessageBox(path + " が異常です，表示を中止します", "", ui::MB_OK);
-          break;
-        }
-        ScaleBox = ThumbBox;
-        CatalogEntry& e = CatalogTable[static_cast<size_t>(k)];
-        e.Width = fullWidth;
-        e.Height = fullHeight;
-        e.Path = path;
-        e.ImageIndex = k;
-        e.Size = DirectorySize(path);
-        catalog::PaintCell(cell, CellSize, picture, fullWidth, fullHeight, ScaleBox);
+    for (int k = 0; k < static_cast<int>(jobs.size()); ++k) {
+      const catalog::ThumbnailJob& job = jobs[static_cast<size_t>(k)];
+      if (PictureLoadHook) PictureLoadHook(job.path);
+      catalog::ThumbnailResult r = ahead.Take(k);
+      if (job.slot >= 2) {
+        CurrentPluginPath = job.pluginFile;
+        const std::string message = PluginStatusMessage(r.pluginStatus);
+        if (!message.empty()) ui::ShowMessage(message);
       }
+      if (r.failed) {
+        ahead.Stop();
+        ui::MessageBox(job.path + " が異常です，表示を中止します", "", ui::MB_OK);
+        break;
+      }
+      ScaleBox = ThumbBox;
+      CatalogEntry& e = CatalogTable[static_cast<size_t>(k)];
+      e.Width = r.fullWidth;
+      e.Height = r.fullHeight;
+      e.Path = job.path;
+      e.ImageIndex = k;
+      e.Size = r.size;
       const int x = column * CellPitch;
       const int y = (k / ColumnCount) * CellPitch;
       if (++column > ColumnCount - 1) column = 0;
-      f.ImList.Add(cell);
-      f.Canvas.Draw(x, y, cell);
+      f.ImList.Add(r.cell);
+      f.Canvas.Draw(x, y, r.cell);
       BuiltCount = k + 1;
 
       f.ShowCanvas(graphics::Rect{x, y, x + CellSize, y + CellSize});
@@ -140,6 +171,7 @@ void BuildCatalog() {
       if (CheckCancel() == -1) break;
       ShowProgress(f, k);
     }
+    g_readAhead = nullptr;
   }
   EnableCatalogMenus();
   FinishLoop(f);

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "catalog/thumbnail_loader.h"
+
 // Loads every listed picture into its cell, cell by cell, letting window
 // messages run after each file; stops at a cancel, a load failure or when
 // the window is closed.
@@ -25,3 +27,12 @@ bool IsBuiltEntry(int k);
 // For tests and the benchmark: called with the full path just before each
 // picture is loaded.
 extern std::function<void(const std::string& path)> PictureLoadHook;
+
+// Stops the build's read-ahead at once: no further file is begun; the one
+// the build is on still arrives. Called by Esc, the stop command and
+// closing the window; nothing when no build runs.
+void StopCatalogReadAhead();
+
+// For tests: replaces the loader the build's workers call (a slow one, one
+// that fails); empty for the real one.
+extern std::function<catalog::ThumbnailResult(const catalog::ThumbnailJob&)> ThumbnailLoaderSeam;

@@ -24,6 +24,7 @@ void Tcatlog_f::FormActivate() {
 void Tcatlog_f::Exit1Click() {
   if (CatalogBusy != 0) {
     CancelRequest = 200;
+    StopCatalogReadAhead();
     return;
   }
   Close();
@@ -31,7 +32,10 @@ void Tcatlog_f::Exit1Click() {
 
 void Tcatlog_f::FormClose() {
   // A build in progress ends after its current file; the loop sees this.
-  if (CatalogBusy != 0) ClosedDuringBuild = true;
+  if (CatalogBusy != 0) {
+    ClosedDuringBuild = true;
+    StopCatalogReadAhead();
+  }
   ui::RepaintWindowTitled("Tovra");
 }
 

@@ -87,6 +87,7 @@ void Tcatlog_f::N3Click() {
 void Tcatlog_f::FormKeyDown(int& key) {
   if (key == 27) {
     CancelRequest = 255;
+    StopCatalogReadAhead();
     key = 0;
   }
 }

@@ -1,12 +1,19 @@
 #include "catalog/thumbnail_loader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <vector>
 
 #include "catalog/geometry.h"
 #include "formats/picture_loading.h"
+#include "graphics/exif_orientation.h"
+#include "graphics/bmp_codec.h"
 #include "graphics/jpeg_codec.h"
+#include "platform/dir_search.h"
 
 namespace catalog {
 
@@ -27,53 +34,112 @@ bool PeekJpegSize(const std::string& path, int& width, int& height) {
   if (!f) return false;
   std::FILE* in = f.get();
   if (std::fgetc(in) != 0xFF || std::fgetc(in) != 0xD8) return false;
-  // Segments before the frame header are few; a damaged file must not
-  // keep us walking.
+  int w = 0, h = 0;
+  int orientation = 0;  // 0 until an Exif segment was read
+  // The frame size is reported upright, so the walk goes on to the scan in
+  // case the Exif segment follows the frame header.
+  const auto result = [&] {
+    if (w <= 0 || h <= 0) return false;
+    const bool swap = graphics::OrientationSwapsSides(orientation);
+    width = swap ? h : w;
+    height = swap ? w : h;
+    return true;
+  };
+  // Segments before the scan are few; a damaged file must not keep us
+  // walking.
   for (int segments = 0; segments < 1000; ++segments) {
     int c = std::fgetc(in);
-    if (c != 0xFF) return false;
+    if (c != 0xFF) return result();
     do {
       c = std::fgetc(in);
     } while (c == 0xFF);
-    if (c == EOF) return false;
+    if (c == EOF) return result();
     if (c == 0x01 || (c >= 0xD0 && c <= 0xD8)) continue;  // no length
-    if (c == 0xD9 || c == 0xDA) return false;              // end or scan: no frame seen
+    if (c == 0xD9 || c == 0xDA) return result();           // end or scan
     const int hi = std::fgetc(in), lo = std::fgetc(in);
-    if (hi == EOF || lo == EOF) return false;
+    if (hi == EOF || lo == EOF) return result();
     const int length = (hi << 8) | lo;
-    if (length < 2) return false;
-    if (IsFrameMarker(c)) {
+    if (length < 2) return result();
+    if (IsFrameMarker(c) && w == 0) {
       unsigned char b[5];
       if (length < 7 || std::fread(b, 1, 5, in) != 5) return false;
-      height = (b[1] << 8) | b[2];
-      width = (b[3] << 8) | b[4];
-      return width > 0 && height > 0;
+      h = (b[1] << 8) | b[2];
+      w = (b[3] << 8) | b[4];
+      if (w <= 0 || h <= 0) return false;
+      if (std::fseek(in, length - 7, SEEK_CUR) != 0) return result();
+      continue;
     }
-    if (std::fseek(in, length - 2, SEEK_CUR) != 0) return false;
+    if (c == 0xE1 && orientation == 0) {
+      std::vector<uint8_t> payload(static_cast<size_t>(length - 2));
+      if (std::fread(payload.data(), 1, payload.size(), in) != payload.size()) return result();
+      static constexpr uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
+      if (payload.size() >= sizeof kExifId && std::memcmp(payload.data(), kExifId, sizeof kExifId) == 0) {
+        orientation = graphics::ExifSegmentOrientation(payload.data(), payload.size());
+      }
+      continue;
+    }
+    if (std::fseek(in, length - 2, SEEK_CUR) != 0) return result();
   }
-  return false;
+  return result();
 }
+
+namespace {
+
+void LoadJpegThumbnail(const std::string& path, float box, graphics::Bitmap& picture,
+                       int& fullWidth, int& fullHeight) {
+  // Cover the rectangle the picture will be stretched into; without a
+  // readable header, cover the whole box.
+  int coverW = static_cast<int>(box + 0.999f), coverH = coverW;
+  int w = 0, h = 0;
+  if (PeekJpegSize(path, w, h)) {
+    const ThumbPlacement p = PlaceThumbnail(w, h, box);
+    coverW = std::max(p.w, 1);
+    coverH = std::max(p.h, 1);
+  }
+  graphics::LoadJpegFileScaled(path, coverW, coverH, picture, &fullWidth, &fullHeight);
+}
+
+}  // namespace
 
 void LoadThumbnailPicture(const std::string& path, float box, graphics::Bitmap& picture,
                           int& fullWidth, int& fullHeight) {
   fullWidth = 0;
   fullHeight = 0;
   if (FormatSlotOf(path) == 1) {
-    // Cover the rectangle the picture will be stretched into; without a
-    // readable header, cover the whole box.
-    int coverW = static_cast<int>(box + 0.999f), coverH = coverW;
-    int w = 0, h = 0;
-    if (PeekJpegSize(path, w, h)) {
-      const ThumbPlacement p = PlaceThumbnail(w, h, box);
-      coverW = std::max(p.w, 1);
-      coverH = std::max(p.h, 1);
-    }
-    graphics::LoadJpegFileScaled(path, coverW, coverH, picture, &fullWidth, &fullHeight);
+    LoadJpegThumbnail(path, box, picture, fullWidth, fullHeight);
     return;
   }
   LoadPictureFile(path, picture);
   fullWidth = picture.Width();
   fullHeight = picture.Height();
+}
+
+ThumbnailResult MakeThumbnail(const ThumbnailJob& job) {
+  ThumbnailResult r;
+  {
+    // Only this picture is alive; it goes as soon as its cell is made.
+    graphics::Bitmap picture;
+    try {
+      if (job.slot == 0) {
+        graphics::LoadBmpFile(job.path, picture);
+      } else if (job.slot == 1) {
+        LoadJpegThumbnail(job.path, job.box, picture, r.fullWidth, r.fullHeight);
+      } else if (job.slot >= 2) {
+        r.pluginStatus = graphics::DecodeWithPlugin(job.plugin, job.path, picture);
+      }
+    } catch (const std::exception&) {
+      r.failed = true;
+      return r;
+    }
+    if (job.slot != 1) {
+      r.fullWidth = picture.Width();
+      r.fullHeight = picture.Height();
+    }
+    PaintCell(r.cell, job.cellSize, picture, r.fullWidth, r.fullHeight, job.box);
+  }
+  platform::FindEntry e{};
+  r.size = platform::FindFile(job.path, e) ? e.size : 0;
+  return r;
 }
 
 }  // namespace catalog

@@ -37,12 +37,24 @@ std::string FolderAfterRename(const std::string& shown, const std::string& old,
   return shown;
 }
 
+namespace {
+
+// The name the user typed after the parent folder the dialog showed; a path
+// that does not start there counts whole, and its '/' refuses it.
+std::string TypedName(const std::string& path, const std::string& parent) {
+  if (path.compare(0, parent.size(), parent) == 0) return path.substr(parent.size());
+  return path;
+}
+
+}  // namespace
+
 void TForm1::MkDir1Click() {
   DialogTarget = "MKDIR";
   DialogValue = FolderWithSeparator(DirectoryListBox1->Directory());
+  const std::string parent = DialogValue;
   TakeFile->ShowModal();
   if (DialogTarget.empty()) return;
-  if (platform::CreateDirectory(DialogTarget)) {
+  if (platform::CheckEntryName(TypedName(DialogTarget, parent)) && platform::CreateDirectory(DialogTarget)) {
     DirectoryListBox1->Update();
   } else {
     FileOpKind = fileop_kind::MakeFolder;
@@ -56,7 +68,8 @@ void TForm1::RENDIR1Click() {
   const std::string old = DialogValue;
   RENDIR->ShowModal();
   if (DialogValue.empty()) return;
-  if (!platform::MoveFile(old, DialogValue)) {
+  if (!platform::CheckEntryName(TypedName(DialogValue, RENDIR->ParentFolder)) ||
+      !platform::MoveFile(old, DialogValue)) {
     FileOpKind = fileop_kind::Rename;
     ReportFileError();
     return;

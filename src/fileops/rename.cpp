@@ -101,6 +101,12 @@ SerialOutcome SearchSerialName(const std::string& currentName,
 int32_t RenameFileStampedIn(const std::string& folder, const std::string& newName) {
   CurrentFilePath = JoinFolderName(folder, CurrentFilePath);
   const std::string newPath = JoinFolderName(folder, newName);
+  // A typed "../x" or "a/b" would move the file out of its folder.
+  if (!platform::CheckEntryName(newName)) {
+    FileOpKind = fileop_kind::Rename;
+    ReportFileError();
+    return -1;
+  }
   if (platform::FileExists(newPath)) return -2;
   if (!platform::MoveFile(CurrentFilePath, newPath)) {
     FileOpKind = fileop_kind::Rename;

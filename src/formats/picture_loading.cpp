@@ -61,11 +61,14 @@ std::string PluginStatusMessage(graphics::PluginStatus status) {
   return std::string();
 }
 
-void LoadPluginPicture(const std::string& path, graphics::Bitmap& bitmap) {
+std::string PluginLibraryPath(const std::string& name) {
   // Only a bare name is ever looked up, and only beside the executable.
-  const std::string& name = CurrentPluginPath;
   const bool bare = !name.empty() && name.find('/') == std::string::npos;
-  const std::string library = bare ? platform::JoinPath(platform::ExecutableFolder(), name) : std::string();
+  return bare ? platform::JoinPath(platform::ExecutableFolder(), name) : std::string();
+}
+
+void LoadPluginPicture(const std::string& path, graphics::Bitmap& bitmap) {
+  const std::string library = PluginLibraryPath(CurrentPluginPath);
   // A plug-in that delivers nothing usable leaves the bitmap as it was,
   // without a message, like one that refuses the file.
   const graphics::PluginStatus status = graphics::DecodeWithPlugin(library, path, bitmap);

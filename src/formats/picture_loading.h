@@ -15,6 +15,10 @@ void LoadPictureFile(const std::string& path, graphics::Bitmap& bitmap);
 // as messages and leave the bitmap as it was.
 void LoadPluginPicture(const std::string& path, graphics::Bitmap& bitmap);
 
+// Where LoadPluginPicture looks for the plug-in of that name: beside the
+// executable for a bare name; empty (nothing to load) otherwise.
+std::string PluginLibraryPath(const std::string& name);
+
 // The message the user sees for a plug-in outcome; empty for the outcomes
 // that pass silently (decoded, refused by the plug-in, no picture delivered).
 std::string PluginStatusMessage(graphics::PluginStatus status);

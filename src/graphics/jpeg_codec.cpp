@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "graphics/dib.h"
+#include "graphics/exif_orientation.h"
 #include "graphics/file_io.h"
 #include "graphics/picture_error.h"
 
@@ -97,14 +98,18 @@ void Decode(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out, i
   const bool gray = in == JCS_GRAYSCALE;
   const bool cmyk = in == JCS_CMYK || in == JCS_YCCK;
   cinfo.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : kNativeRgbx;
+  // The box is the upright picture's; the decoder sees the stored one.
+  const int orientation = JpegOrientation(data, size);
+  const bool swapped = OrientationSwapsSides(orientation);
+  const int storedBoxW = swapped ? boxH : boxW, storedBoxH = swapped ? boxW : boxH;
   cinfo.scale_num = 8;
   cinfo.scale_denom = 8;
   if (boxW > 0 || boxH > 0) {
     for (unsigned n = 1; n <= 8; ++n) {
       cinfo.scale_num = n;
       jpeg_calc_output_dimensions(&cinfo);
-      if (static_cast<int64_t>(cinfo.output_width) >= boxW &&
-          static_cast<int64_t>(cinfo.output_height) >= boxH) {
+      if (static_cast<int64_t>(cinfo.output_width) >= storedBoxW &&
+          static_cast<int64_t>(cinfo.output_height) >= storedBoxH) {
         break;
       }
     }
@@ -138,8 +143,9 @@ void Decode(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out, i
     }
   }
   jpeg_finish_decompress(&cinfo);
-  if (fullW) *fullW = static_cast<int>(w);
-  if (fullH) *fullH = static_cast<int>(h);
+  ApplyOrientation(result, orientation);
+  if (fullW) *fullW = static_cast<int>(swapped ? h : w);
+  if (fullH) *fullH = static_cast<int>(swapped ? w : h);
   result.SetFormat(PixelFormat::Bpp24);
   out.Swap(result);
 }

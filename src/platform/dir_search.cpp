@@ -94,6 +94,44 @@ bool FindFiles(const std::string& folder, std::vector<FindEntry>& out) {
   return true;
 }
 
+bool ForEachName(const std::string& folder,
+                 const std::function<void(const char* name, bool directory)>& visit) {
+  if (!internal::CheckPathArg(folder)) return false;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return internal::FailCode(kErrorPathNotFound);
+    return internal::Fail(folder, err);
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    const int err = errno;
+    ::close(fd);
+    return internal::Fail(folder, err);
+  }
+  for (;;) {
+    const dirent* d = ::readdir(dir);
+    if (!d) break;
+    const char* n = d->d_name;
+    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+    if (d->d_type == DT_DIR) {
+      visit(n, true);
+    } else if (d->d_type != DT_UNKNOWN && d->d_type != DT_LNK) {
+      visit(n, false);
+    } else {
+      struct stat st;
+      if (::fstatat(fd, n, &st, 0) == 0) {
+        visit(n, S_ISDIR(st.st_mode));
+      } else if (errno != ENOENT || ::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        visit(n, false);  // a dangling link, or attributes we may not read
+      }
+    }
+  }
+  ::closedir(dir);
+  SetLastError(kErrorSuccess);
+  return true;
+}
+
 bool FindFile(const std::string& path, FindEntry& out) {
   if (!internal::CheckPathArg(path)) return false;
   struct stat st;

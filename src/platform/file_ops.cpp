@@ -279,10 +279,8 @@ bool DeleteFile(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return Fail(path, errno);
   if (S_ISDIR(st.st_mode)) return FailCode(kErrorAccessDenied);
-  // Read-only is judged on what a link points at, as the folder search shows.
-  struct stat target;
-  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &target) == 0) st = target;
-  // Root could unlink it anyway; read-only must still protect the file.
+  // Root could unlink it anyway; read-only must still protect the file. A
+  // link has no read-only of its own, and removing it leaves its target.
   if (!S_ISLNK(st.st_mode) && IsReadOnly(st)) return FailCode(kErrorAccessDenied);
   if (::unlink(path.c_str()) != 0) return Fail(path, errno);
   return Succeed();
@@ -299,8 +297,18 @@ bool CreateDirectory(const std::string& path) {
 bool SetArchiveOnly(const std::string& path) {
   if (!CheckPathArg(path)) return false;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Fail(path, errno);
+  if (::lstat(path.c_str(), &st) != 0) return Fail(path, errno);
+  // chmod would follow a link and unprotect a file that is not the one
+  // being deleted or moved.
+  if (S_ISLNK(st.st_mode)) return Succeed();
   if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) return Fail(path, errno);
+  return Succeed();
+}
+
+bool CheckEntryName(const std::string& name) {
+  if (name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+    return FailCode(kErrorBadPathname);
+  }
   return Succeed();
 }
 

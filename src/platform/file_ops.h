@@ -20,11 +20,18 @@ bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists)
 // its source removed; a folder fails with 17. Read-only files can be moved.
 bool MoveFile(const std::string& src, const std::string& dst);
 // Removes a file; read-only files and folders fail with 5 (even for root).
+// A symbolic link is removed whatever its target's permissions.
 bool DeleteFile(const std::string& path);
 // 183 when the name exists, 3 when the parent folder is missing.
 bool CreateDirectory(const std::string& path);
-// Gives the owner write permission back (clears read-only).
+// Gives the owner write permission back (clears read-only); a symbolic link
+// and its target are left as they are.
 bool SetArchiveOnly(const std::string& path);
+// Whether name may stand as one entry of a folder: false, with 161, for a
+// name holding '/' or NUL or equal to "." or "..", which would reach outside
+// the folder or name the folder itself. The empty name is left to the call
+// that uses it.
+bool CheckEntryName(const std::string& name);
 // True for an existing file; false for folders and missing paths.
 bool FileExists(const std::string& path);
 // Sets access and modification time. A read-only file keeps its times and

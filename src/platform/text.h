@@ -16,6 +16,12 @@ std::string CutToColumns(const std::string& s, int columns);
 // ASCII letters only; every other byte is left alone.
 std::string AsciiLower(std::string s);
 std::string AsciiUpper(std::string s);
+// File-system bytes as UTF-16 text and back, losslessly: a byte that is not
+// part of a valid UTF-8 sequence becomes the lone surrogate U+DC80..U+DCFF
+// and turns back into that byte. A lone surrogate outside that range (only
+// typing can make one) comes back as U+FFFD.
+std::u16string BytesToUtf16(std::string_view bytes);
+std::string Utf16ToBytes(std::u16string_view text);
 // Unsigned byte comparison in which a proper prefix is smaller: <0, 0, >0.
 int CompareBytes(const std::string& a, const std::string& b);
 

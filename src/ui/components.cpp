@@ -16,8 +16,15 @@
 
 namespace ui {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string U(const QString& s) { return s.toStdString(); }
+QString Q(const std::string& s) {
+  const std::u16string text = platform::BytesToUtf16(s);
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+std::string U(const QString& s) {
+  return platform::Utf16ToBytes(
+      std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())));
+}
 
 ExtentList::ExtentList(QWidget* parent) : QListWidget(parent) {
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -13,7 +13,9 @@ class QGroupBox;
 
 namespace ui {
 
-// Texts travel as UTF-8 bytes; names that are not valid UTF-8 display lossily.
+// Every crossing between file-system bytes and Qt text: a byte that is not
+// valid UTF-8 shows as a lone surrogate and comes back as the same byte, so
+// a name read back unedited is the name it was.
 QString Q(const std::string& s);
 std::string U(const QString& s);
 

@@ -12,6 +12,8 @@
 #include "ui/form.h"
 #include "ui/scale.h"
 
+#include "ui/components.h"
+
 namespace ui {
 namespace {
 
@@ -47,10 +49,10 @@ class QtDialogs : public DialogSeam {
   int MessageBox(const std::string& text, const std::string& caption, int buttons) override {
     QMessageBox box(ActiveParent());
     // An empty title would be replaced by the program's name.
-    const QString title = QString::fromUtf8(caption.c_str());
+    const QString title = Q(caption);
     box.setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
     MakeRoomForCaption(box, title);
-    box.setText(QString::fromUtf8(text.c_str()));
+    box.setText(Q(text));
     if (buttons == MB_OKCANCEL) {
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     } else if (buttons == MB_YESNO) {
@@ -68,7 +70,7 @@ class QtDialogs : public DialogSeam {
 
   std::string SaveFileDialog(const std::string& title, const std::string& proposedName,
                              const std::string& filter) override {
-    QFileDialog dlg(ActiveParent(), QString::fromUtf8(title.c_str()));
+    QFileDialog dlg(ActiveParent(), Q(title));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setViewMode(QFileDialog::Detail);
@@ -76,10 +78,10 @@ class QtDialogs : public DialogSeam {
     ShowColumnsWhole(dlg);
     // Outputs replace files of the same name without asking.
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!filter.empty()) dlg.setNameFilter(QString::fromUtf8(filter.c_str()));
-    if (!proposedName.empty()) dlg.selectFile(QString::fromUtf8(proposedName.c_str()));
+    if (!filter.empty()) dlg.setNameFilter(Q(filter));
+    if (!proposedName.empty()) dlg.selectFile(Q(proposedName));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return dlg.selectedFiles().first().toStdString();
+    return U(dlg.selectedFiles().first());
   }
 
   bool AnswerModal(TForm&) override { return false; }

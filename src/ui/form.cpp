@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/components.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/scale.h"
@@ -108,7 +109,7 @@ std::string TForm::Caption() const { return caption_; }
 void TForm::SetCaption(const std::string& caption) {
   caption_ = caption;
   // The platform would put the program's name into an empty title.
-  setWindowTitle(caption.empty() ? QStringLiteral(" ") : QString::fromUtf8(caption.c_str()));
+  setWindowTitle(caption.empty() ? QStringLiteral(" ") : Q(caption));
 }
 
 void TForm::Activate() {
@@ -180,7 +181,7 @@ HourglassCursor::HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCur
 HourglassCursor::~HourglassCursor() { QApplication::restoreOverrideCursor(); }
 
 bool RepaintWindowTitled(const std::string& caption) {
-  const QString title = QString::fromUtf8(caption.c_str());
+  const QString title = Q(caption);
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->windowTitle() != title || !w->isVisible()) continue;
     if (auto* form = qobject_cast<TForm*>(w)) {

@@ -1,6 +1,7 @@
 #include "viewer/viewer_core.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -126,6 +127,75 @@ void LoadViewerPicture(const std::string& path, const std::string& pluginFolder,
       break;
   }
   throw graphics::PictureError("This is not a picture format pelmo.exe knows (BMP, JPEG, PNG, GIF).");
+}
+
+PluginKinds KindsOfPlugins(const std::string& pluginFolder) {
+  PluginKinds kinds;
+  for (const std::string& name : PluginsIn(pluginFolder)) {
+    bool loaded = false;
+    const std::string type = graphics::PluginTypeName(platform::JoinPath(pluginFolder, name), &loaded);
+    if (!loaded) continue;
+    kinds.png = kinds.png || type.find("PNG") != std::string::npos;
+    kinds.gif = kinds.gif || type.find("GIF") != std::string::npos;
+  }
+  return kinds;
+}
+
+std::vector<std::string> FolderPictures(const std::string& folder, PluginKinds kinds) {
+  std::vector<platform::FindEntry> entries;
+  platform::FindFiles(folder, entries);
+  std::vector<std::string> names;
+  for (const auto& e : entries) {
+    if (e.directory || e.hidden) continue;
+    const PictureKind kind = KindFromExtension(e.name);
+    const bool readable = kind == PictureKind::Bmp || kind == PictureKind::Jpeg ||
+                          (kind == PictureKind::Png && kinds.png) || (kind == PictureKind::Gif && kinds.gif);
+    if (readable) names.push_back(e.name);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return platform::CompareBytes(a, b) < 0; });
+  std::vector<std::string> paths;
+  paths.reserve(names.size());
+  for (const std::string& n : names) paths.push_back(platform::JoinPath(folder, n));
+  return paths;
+}
+
+size_t PlaceInList(std::vector<std::string>& list, const std::string& path) {
+  const auto byBytes = [](const std::string& a, const std::string& b) { return platform::CompareBytes(a, b) < 0; };
+  const auto at = std::lower_bound(list.begin(), list.end(), path, byBytes);
+  const size_t place = static_cast<size_t>(at - list.begin());
+  if (at == list.end() || *at != path) list.insert(at, path);
+  return place;
+}
+
+size_t StepIndex(size_t current, size_t count, Step step) {
+  if (count == 0) return 0;
+  switch (step) {
+    case Step::Previous:
+      return current == 0 ? 0 : std::min(current, count) - 1;
+    case Step::Next:
+      return std::min(current + 1, count - 1);
+    case Step::First:
+      return 0;
+    case Step::Last:
+      return count - 1;
+  }
+  return current;
+}
+
+Extent OneToOneSize(Extent pixels, double deviceRatio) {
+  if (!(deviceRatio > 0)) deviceRatio = 1;
+  return {static_cast<int>(std::ceil(pixels.width / deviceRatio)),
+          static_cast<int>(std::ceil(pixels.height / deviceRatio))};
+}
+
+Extent FitInto(Extent picture, Extent room) {
+  if (picture.width <= 0 || picture.height <= 0) return {0, 0};
+  if (picture.width <= room.width && picture.height <= room.height) return picture;
+  const double scale = std::min(static_cast<double>(std::max(room.width, 1)) / picture.width,
+                                static_cast<double>(std::max(room.height, 1)) / picture.height);
+  return {std::max(1, static_cast<int>(std::lround(picture.width * scale))),
+          std::max(1, static_cast<int>(std::lround(picture.height * scale)))};
 }
 
 }  // namespace viewer

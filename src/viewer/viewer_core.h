@@ -1,6 +1,7 @@
 #pragma once
-// The default viewer's work apart from its window: reading its argument and
-// loading the one picture it shows.
+// The default viewer's work apart from its window: reading its argument,
+// loading the picture it shows, the folder's pictures it steps through and
+// the size a picture is shown at.
 #include <string>
 #include <vector>
 
@@ -32,5 +33,39 @@ PictureKind KindFromExtension(const std::string& path);
 // readable reason when the file cannot be shown.
 void LoadViewerPicture(const std::string& path, const std::string& pluginFolder,
                        graphics::Bitmap& out);
+
+// What the viewer reads besides BMP and JPEG: the kinds a plug-in of
+// pluginFolder names in its type text.
+struct PluginKinds {
+  bool png = false;
+  bool gif = false;
+};
+PluginKinds KindsOfPlugins(const std::string& pluginFolder);
+
+// The pictures the viewer steps through: the full paths of the folder's
+// files (no folders, no hidden files) whose extension names BMP or JPEG, or
+// PNG or GIF when a plug-in reads them, sorted by the unsigned bytes of their
+// names as the file list is. Empty when the folder cannot be read.
+std::vector<std::string> FolderPictures(const std::string& folder, PluginKinds kinds);
+
+// The position of path in the list, inserted at its place in byte order
+// when it is not there (a picture named unusually is still shown).
+size_t PlaceInList(std::vector<std::string>& list, const std::string& path);
+
+enum class Step { Previous, Next, First, Last };
+// The position a step leads to; the ends do not wrap around.
+size_t StepIndex(size_t current, size_t count, Step step);
+
+struct Extent {
+  int width;
+  int height;
+  bool operator==(const Extent&) const = default;
+};
+// The size in window units a picture of pixels takes at one picture pixel
+// per screen pixel, on a screen of deviceRatio screen pixels per unit.
+Extent OneToOneSize(Extent pixels, double deviceRatio);
+// The largest size of the same shape within room, never larger than the
+// picture itself and never below one unit.
+Extent FitInto(Extent picture, Extent room);
 
 }  // namespace viewer

@@ -102,6 +102,17 @@ TEST_F(NetworkTest, DisconnectWhileShowingAShareReturnsToTheProgramsMount) {
   EXPECT_TRUE(script.boxes.empty());
 }
 
+TEST_F(NetworkTest, DisconnectLeavesTheProgramsRootAndEmptyBracketsWhateverItsLabel) {
+  // The program lies on a labelled drive: the selector still reads root "[]".
+  platform::SetExecutablePathForTesting(m / "data/sub/tovra");
+  StartOn("cifs", "cifs/dir");
+  script.modalAnswers.push_back(PickShare(m / "cifs"));
+  Form1->N11Click();
+  EXPECT_EQ(Form1->ComboBox2->Text(), m / "data[]");
+  EXPECT_EQ(Folder(), m / "data");
+  EXPECT_TRUE(script.boxes.empty());
+}
+
 TEST_F(NetworkTest, DisconnectReturnsToTheFolderLastShownOnTheProgramsMount) {
   StartOn("sys", "sys/bin");
   // The user picks the share in the selector, then closes some dialog.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -182,6 +184,39 @@ TEST_F(FileListTest, MoreMatchesThanTheListHolds) {
   EXPECT_EQ(Form1->LabeledEdit1->Text(), "1000+");
   // Compared like with like, so the repaint does not rebuild every time.
   EXPECT_FALSE(FolderChanged());
+}
+
+// Right after a build the repaint check counts what the list holds, for
+// every kind of entry and both hidden-file settings; one more matching
+// file is noticed.
+TEST_F(FileListTest, RepaintCheckCountsLikeTheBuild) {
+  dir.Write("a.jpg", "1");
+  dir.Write("B.JPG", "22");
+  dir.Write(".hidden.jpg", "1");
+  dir.Write("x.bmp.jpg", "1");
+  dir.MakeDir("folder.jpg");
+  dir.MakeDir(".hiddenfolder.jpg");
+  ASSERT_EQ(::symlink((dir / "a.jpg").c_str(), (dir / "link.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "folder.jpg").c_str(), (dir / "folderlink.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "gone.jpg").c_str(), (dir / "dead.jpg").c_str()), 0);
+  const struct {
+    const char* filter;
+    bool hidden;
+    int listed;
+  } cases[] = {{"jpg", false, 5},  {"jpg", true, 6},       {"bmp,jpg", false, 6},
+               {"all", false, 5},  {"all", true, 6},       {"", true, 6},
+               {"png", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + (c.hidden ? " with hidden" : ""));
+    if (Form1->CheckBox1->isChecked() != c.hidden) Form1->CheckBox1->click();
+    Browse(dir.path(), c.filter);
+    EXPECT_EQ(ImageFileCount, c.listed);
+    EXPECT_FALSE(FolderChanged());
+    EXPECT_EQ(FolderMatchCount, c.listed);
+    dir.Write("new.jpg.bmp", "1");
+    EXPECT_EQ(FolderChanged(), std::string(c.filter) != "png");
+    std::filesystem::remove(dir / "new.jpg.bmp");
+  }
 }
 
 }  // namespace

@@ -6,13 +6,18 @@
 #include <QKeyEvent>
 #include <QImage>
 #include <QMenuBar>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <sstream>
 
 #include "app/startup.h"
 #include "app/tovra1.h"
 #include "catalog/builder.h"
 #include "catalog/catlog1.h"
+#include "catalog/read_ahead.h"
 #include "catalog/selection.h"
 #include "forms/catlog.h"
 #include "forms/form1.h"
@@ -20,6 +25,7 @@
 #include "forms/form8.h"
 #include "graphics/bmp_codec.h"
 #include "graphics/jpeg_codec.h"
+#include "support/exif_fixture.h"
 #include "support/windows_fixture.h"
 
 namespace {
@@ -35,6 +41,7 @@ class CatalogTest : public testsupport::WindowsTest {
     FormatTable[0] = {".BMP", ""};
     FormatTable[1] = {".JPG", ""};
     PictureLoadHook = nullptr;
+    ThumbnailLoaderSeam = nullptr;
     CancelRequest = 0;
     // A viewer named on the command line keeps the main window's activation
     // (after each modal showing) away from the drives, and starts nothing.
@@ -43,6 +50,7 @@ class CatalogTest : public testsupport::WindowsTest {
   }
   void TearDown() override {
     PictureLoadHook = nullptr;
+    ThumbnailLoaderSeam = nullptr;
     CommandLineText.clear();
     WindowsTest::TearDown();
   }
@@ -172,6 +180,69 @@ TEST_F(CatalogTest, JpegThumbnailKeepsThePicturesOwnSize) {
   EXPECT_EQ(CanvasAt(50, 16), kSilver);
   EXPECT_EQ(CanvasAt(50, 91), kSilver);
   EXPECT_EQ(CanvasAt(104, 50), kSilver);
+}
+
+TEST_F(CatalogTest, TaggedPhotosStandUprightInCellsSizesAndHints) {
+  using testsupport::ByteOrder;
+  using testsupport::ExifDamage;
+  // Eight orientations of one upright 64 x 32 picture, then three photos
+  // stored turned for orientation 6 whose Exif block cannot be trusted:
+  // those are shown as stored, 32 x 64.
+  struct File {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    int w, h;
+    const char* layout;
+  };
+  std::vector<File> files;
+  for (int o = 1; o <= 8; ++o) {
+    const ByteOrder order = o % 2 ? ByteOrder::Motorola : ByteOrder::Intel;
+    files.push_back(
+        {"o" + std::to_string(o) + ".jpg", testsupport::TaggedJpeg(64, 32, o, order), 64, 32, "RGBY"});
+  }
+  const struct {
+    const char* name;
+    ByteOrder order;
+    ExifDamage damage;
+  } lying[] = {{"x1.jpg", ByteOrder::Intel, ExifDamage::Truncated},
+               {"x2.jpg", ByteOrder::Motorola, ExifDamage::IfdOutside},
+               {"x3.jpg", ByteOrder::Intel, ExifDamage::HugeEntryCount}};
+  for (const auto& l : lying) {
+    files.push_back({l.name, testsupport::TaggedJpeg(64, 32, 6, l.order, l.damage), 32, 64, "GYRB"});
+  }
+  for (const File& f : files) dir.Write(f.name, testsupport::AsString(f.bytes));
+  Browse(dir.path(), "jpg");
+  ASSERT_EQ(ImageFileCount, 11);
+  auto grouped = [](size_t n) {
+    char text[32];
+    if (n >= 1000) {
+      std::snprintf(text, sizeof text, "%zu,%03zu", n / 1000, n % 1000);
+    } else {
+      std::snprintf(text, sizeof text, "%zu", n);
+    }
+    return std::string(text);
+  };
+  Open([&] {
+    ASSERT_EQ(BuiltCount, 11);
+    for (size_t k = 0; k < files.size(); ++k) {
+      const File& f = files[k];
+      SCOPED_TRACE(f.name);
+      const CatalogEntry& e = CatalogTable[k];
+      EXPECT_EQ(e.Width, f.w);
+      EXPECT_EQ(e.Height, f.h);
+      // 64 x 32: 100 x 50 from (5, 30); 32 x 64: 50 x 100 from (30, 5).
+      const int x = static_cast<int>(k % 8) * 110, y = static_cast<int>(k / 8) * 110;
+      const graphics::Rect drawn = f.w > f.h ? graphics::Rect{x + 5, y + 30, x + 104, y + 79}
+                                             : graphics::Rect{x + 30, y + 5, x + 79, y + 104};
+      EXPECT_EQ(testsupport::QuadrantLayout(catlog_f->Canvas, drawn), f.layout);
+      EXPECT_EQ(CanvasAt(drawn.left - 1, drawn.top - 1), kSilver);
+      EXPECT_EQ(CanvasAt(drawn.right, drawn.bottom), kSilver);
+      catlog_f->Image1MouseMove(x + 50, y + 50);
+      EXPECT_EQ(catlog_f->StatusText(), dir / f.name + "  ( " + std::to_string(f.w) + " * " +
+                                            std::to_string(f.h) + " )  " + grouped(f.bytes.size()) +
+                                            " Byte");
+    }
+  });
 }
 
 TEST_F(CatalogTest, TextFileUnderAllGivesSilverCellAndTheBuildGoesOn) {
@@ -559,6 +630,176 @@ TEST_F(CatalogTest, ClosingRepaintsTheMainWindow) {
   Form1->show();
   Open([&] { WriteBmp("b.bmp", 10, 10, 0xFF0000); });
   EXPECT_EQ(ImageFileCount, 2);
+}
+
+// The real loader made slow, early files slowest, so that the workers
+// finish out of order; records every file begun.
+class SlowCatalogTest : public CatalogTest {
+ protected:
+  void SetUp() override {
+    CatalogTest::SetUp();
+    const char* colours[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    for (int i = 0; i < 8; ++i) {
+      WriteBmp(std::string(colours[i]) + ".bmp", 10, 10, Colour(i));
+    }
+    Browse(dir.path(), "bmp");
+    auto begun = begun_;
+    ThumbnailLoaderSeam = [begun](const catalog::ThumbnailJob& job) {
+      {
+        std::lock_guard<std::mutex> lock(begun->m);
+        begun->paths.push_back(job.path);
+      }
+      const int k = job.path[job.path.size() - 5] - 'a';
+      std::this_thread::sleep_for(std::chrono::milliseconds(k % 2 == 0 ? 30 : 3));
+      return catalog::MakeThumbnail(job);
+    };
+  }
+  static graphics::Color Colour(int i) { return 0x101010u * static_cast<unsigned>(i + 1) + 0x400000u; }
+  size_t Begun() {
+    std::lock_guard<std::mutex> lock(begun_->m);
+    return begun_->paths.size();
+  }
+  // No file may be begun once the window's build has returned.
+  void ExpectNothingBegunAfterTheBuild() {
+    const size_t atEnd = Begun();
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_EQ(Begun(), atEnd);
+  }
+  struct Begun_ {
+    std::mutex m;
+    std::vector<std::string> paths;
+  };
+  std::shared_ptr<Begun_> begun_ = std::make_shared<Begun_>();
+};
+
+TEST_F(SlowCatalogTest, CellsAppearInGridOrderWithTheProgress) {
+  std::vector<std::string> captions;
+  std::vector<int> builtAtHook;
+  PictureLoadHook = [&](const std::string&) {
+    captions.push_back(catlog_f->Caption());
+    builtAtHook.push_back(BuiltCount);
+  };
+  Open();
+  EXPECT_EQ(BuiltCount, 8);
+  ASSERT_EQ(captions.size(), 8u);
+  EXPECT_EQ(captions[0], "一覧表示");
+  for (int k = 1; k < 8; ++k) {
+    EXPECT_EQ(captions[static_cast<size_t>(k)], "一覧表示    " + std::to_string(k) + " / 8");
+    EXPECT_EQ(builtAtHook[static_cast<size_t>(k)], k);
+  }
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_EQ(CanvasAt(k * 110 + 50, 50), Colour(k)) << k;
+    EXPECT_EQ(CatalogTable[static_cast<size_t>(k)].Path, dir / (std::string(1, static_cast<char>('a' + k)) + ".bmp"));
+    EXPECT_EQ(CatalogTable[static_cast<size_t>(k)].Size, ImageFileList[static_cast<size_t>(k)].FileSize);
+  }
+  EXPECT_EQ(Begun(), 8u);
+}
+
+TEST_F(SlowCatalogTest, EscStopsAfterTheFileInProgressAndBeginsNoMore) {
+  int loads = 0;
+  PictureLoadHook = [&](const std::string&) {
+    if (++loads == 3) {
+      QCoreApplication::postEvent(catlog_f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    }
+  };
+  Open();
+  EXPECT_EQ(BuiltCount, 3);
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes[0].text, "Esc Key によりキャンセルされました");
+  EXPECT_EQ(CanvasAt(2 * 110 + 50, 50), Colour(2));
+  EXPECT_EQ(CanvasAt(3 * 110 + 50, 50), kWhite);
+  // Read ahead by at most one file per core past the one in progress.
+  EXPECT_LE(Begun(), 3u + static_cast<size_t>(catalog::ReadAhead::DefaultWorkers()));
+  ExpectNothingBegunAfterTheBuild();
+}
+
+TEST_F(SlowCatalogTest, StopCommandAndClosingTheWindowBeginNoMore) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "close" : "stop");
+    script.boxes.clear();
+    script.modalAnswers.clear();
+    int loads = 0;
+    PictureLoadHook = [&](const std::string&) {
+      if (++loads != 2) return;
+      if (close) {
+        catlog_f->close();
+      } else {
+        catlog_f->Exit1->trigger();
+      }
+    };
+    const size_t before = Begun();
+    bool openAfter = false;
+    Open([&] { openAfter = catlog_f->Showing(); });
+    EXPECT_EQ(openAfter, !close);
+    EXPECT_EQ(BuiltCount, 2);
+    EXPECT_EQ(CanvasAt(110 + 50, 50), Colour(1));
+    EXPECT_EQ(CanvasAt(2 * 110 + 50, 50), kWhite);
+    EXPECT_EQ(script.boxes.size(), close ? 0u : 1u);
+    EXPECT_LE(Begun() - before, 2u + static_cast<size_t>(catalog::ReadAhead::DefaultWorkers()));
+    EXPECT_EQ(CatalogBusy, 0);
+    ExpectNothingBegunAfterTheBuild();
+  }
+}
+
+// A failure at file 3 stops there, even though later files were loaded.
+TEST_F(SlowCatalogTest, LoadFailureStopsAtItsFileAndDrawsNothingLater) {
+  auto real = ThumbnailLoaderSeam;
+  ThumbnailLoaderSeam = [real](const catalog::ThumbnailJob& job) {
+    catalog::ThumbnailResult r = real(job);
+    if (job.path.ends_with("/d.bmp")) r.failed = true;
+    return r;
+  };
+  CatalogTable[3] = CatalogEntry{"old", 7, 7, 7, 7};
+  Open();
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes[0].text, dir / "d.bmp" + " が異常です，表示を中止します");
+  EXPECT_EQ(BuiltCount, 3);
+  EXPECT_EQ(catlog_f->ImList.Count(), 3);
+  EXPECT_EQ(CatalogTable[3].Path, "old");
+  for (int k = 3; k < 8; ++k) EXPECT_EQ(CanvasAt(k * 110 + 50, 50), kWhite) << k;
+  EXPECT_EQ(catlog_f->Caption(), "一覧表示");
+  ExpectNothingBegunAfterTheBuild();
+}
+
+// Plug-in outcomes reach the user from the window thread in file order.
+TEST_F(SlowCatalogTest, PluginMessagesInFileOrder) {
+  FormatTable[2] = {".PNG", "first.spi"};
+  FormatTable[3] = {".GIF", "second.spi"};
+  for (const char* n : {"p1.png", "p2.gif", "p3.png"}) dir.Write(n, "x");
+  Browse(dir.path(), "png,gif");
+  ASSERT_EQ(ImageFileCount, 3);
+  std::vector<std::thread::id> loaders;
+  std::mutex m;
+  ThumbnailLoaderSeam = [&](const catalog::ThumbnailJob& job) {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      loaders.push_back(std::this_thread::get_id());
+    }
+    catalog::ThumbnailResult r;
+    r.cell = graphics::Bitmap(job.cellSize, job.cellSize);
+    if (job.path.ends_with("p1.png")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      r.pluginStatus = graphics::PluginStatus::NoIsSupported;
+      EXPECT_EQ(job.pluginFile, "first.spi");
+    } else if (job.path.ends_with("p2.gif")) {
+      r.pluginStatus = graphics::PluginStatus::NoGetPicture;
+      EXPECT_EQ(job.pluginFile, "second.spi");
+    } else {
+      r.pluginStatus = graphics::PluginStatus::LibraryNotLoaded;
+    }
+    return r;
+  };
+  std::vector<std::string> pluginAtHook;
+  PictureLoadHook = [&](const std::string&) { pluginAtHook.push_back(CurrentPluginPath); };
+  CurrentPluginPath = "before";
+  Open();
+  ASSERT_EQ(script.boxes.size(), 3u);
+  EXPECT_EQ(script.boxes[0].text, "サポ－トしていないＦｏｒｍａｔのようです");
+  EXPECT_EQ(script.boxes[1].text, "ＧｅｔＰｉｃｔｕｒｅが見つかりません");
+  EXPECT_EQ(script.boxes[2].text, "InPng.spiが見つかりません");
+  EXPECT_EQ(pluginAtHook, (std::vector<std::string>{"before", "first.spi", "second.spi"}));
+  EXPECT_EQ(CurrentPluginPath, "first.spi");
+  EXPECT_EQ(BuiltCount, 3);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/tovra1.h"
 #include "graphics/bmp_codec.h"
 #include "graphics/jpeg_codec.h"
+#include "support/exif_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -93,6 +94,66 @@ TEST_F(ThumbnailLoaderTest, JpegDecodedAtTheSmallestCoveringScale) {
     EXPECT_EQ(fh, c.h);
     EXPECT_EQ(picture.Width(), c.outW);
     EXPECT_EQ(picture.Height(), c.outH);
+  }
+}
+
+TEST_F(ThumbnailLoaderTest, TaggedPhotosComeUprightAtTheUprightScale) {
+  using testsupport::ByteOrder;
+  for (ByteOrder order : {ByteOrder::Intel, ByteOrder::Motorola}) {
+    for (int o = 1; o <= 8; ++o) {
+      SCOPED_TRACE(testing::Message() << "orientation " << o << (order == ByteOrder::Intel ? " II" : " MM"));
+      // Upright 1200 x 1600 in a 170 box: 127 x 170, covered at 1/8 as
+      // 150 x 200. Measured on the stored sides it would take 2/8.
+      const std::string path =
+          dir.Write("p.jpg", testsupport::AsString(testsupport::TaggedJpeg(1200, 1600, o, order)));
+      int w = 0, h = 0;
+      ASSERT_TRUE(catalog::PeekJpegSize(path, w, h));
+      EXPECT_EQ(w, 1200);
+      EXPECT_EQ(h, 1600);
+      graphics::Bitmap picture;
+      int fw = 0, fh = 0;
+      catalog::LoadThumbnailPicture(path, 170.0f, picture, fw, fh);
+      EXPECT_EQ(fw, 1200);
+      EXPECT_EQ(fh, 1600);
+      EXPECT_EQ(picture.Width(), 150);
+      EXPECT_EQ(picture.Height(), 200);
+      EXPECT_EQ(testsupport::QuadrantLayout(picture), "RGBY");
+    }
+  }
+}
+
+TEST_F(ThumbnailLoaderTest, PeekFindsExifBlocksAnywhereBeforeTheScanAndDistrustsLyingOnes) {
+  using testsupport::ByteOrder;
+  using testsupport::ExifDamage;
+  using testsupport::TaggedJpeg;
+  const std::vector<uint8_t> plain = graphics::EncodeJpeg(testsupport::StoredQuadrants(64, 32, 1), 90);
+  size_t sof = 2;
+  while (!(plain[sof] == 0xFF && plain[sof + 1] == 0xC0)) ++sof;
+  const size_t afterFrame = sof + 2 + (size_t{plain[sof + 2]} << 8 | plain[sof + 3]);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int w, h;
+  } cases[] = {
+      {"behind the frame",
+       testsupport::InsertApp1(plain, testsupport::ExifPayload(8, ByteOrder::Motorola), afterFrame), 32, 64},
+      {"truncated", TaggedJpeg(32, 64, 6, ByteOrder::Intel, ExifDamage::Truncated), 64, 32},
+      {"IFD outside", TaggedJpeg(32, 64, 6, ByteOrder::Motorola, ExifDamage::IfdOutside), 64, 32},
+      {"huge count", TaggedJpeg(32, 64, 6, ByteOrder::Intel, ExifDamage::HugeEntryCount), 64, 32},
+      {"out of range", TaggedJpeg(32, 64, 6, ByteOrder::Intel, ExifDamage::ValueOutOfRange), 64, 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.Write("p.jpg", testsupport::AsString(c.bytes));
+    int w = 0, h = 0;
+    ASSERT_TRUE(catalog::PeekJpegSize(path, w, h));
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    // The decoder agrees with the peek.
+    graphics::Bitmap b;
+    graphics::LoadJpegFile(path, b);
+    EXPECT_EQ(b.Width(), c.w);
+    EXPECT_EQ(b.Height(), c.h);
   }
 }
 

@@ -159,6 +159,26 @@ TEST_F(CopyMoveDelete, TheSameFolderByAnotherNameIsRefusedFileByFile) {
   EXPECT_EQ(script.boxes[2].text, "0　Ｆｉｌｅを移動しました");
 }
 
+TEST_F(CopyMoveDelete, ALinkToAReadOnlyFileIsDeletedOrMovedAndItsTargetStaysReadOnly) {
+  testsupport::TempDir elsewhere;
+  const std::string target = elsewhere.Write("t.jpg", "T");
+  MakeReadOnly(target);
+  ASSERT_EQ(::symlink(target.c_str(), (src / "del.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), (src / "mov.jpg").c_str()), 0);
+  struct stat st {};
+  Select({"del.jpg"});
+  Form1->Del1Click();
+  Select({"mov.jpg"});
+  AnswerDestination(dst.path());
+  Form1->Move1Click();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"選択された　1　ファイルを削除しました", "1　Ｆｉｌｅを移動しました"}));
+  EXPECT_TRUE(Names(src.path()).empty());
+  EXPECT_EQ(ReadFile(dst / "mov.jpg"), "T");
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(ReadFile(target), "T");
+}
+
 TEST_F(CopyMoveDelete, CancelByButtonOrCloseBoxChangesNothing) {
   src.Write("a.jpg", "A");
   Select({"a.jpg"});

@@ -93,7 +93,7 @@ TEST_F(FolderCommands, MakeFolderFailuresAreReported) {
   } cases[] = {
       {"old", "同じ名前が既にあります"},
       {"", "同じ名前が既にあります"},
-      {"no/such", "Path Not Found"},
+      {"no/such", "Bad PathName !"},
   };
   for (const auto& c : cases) {
     script.boxes.clear();

@@ -14,6 +14,7 @@
 #include "forms/form7.h"
 #include "formats/convert_fixture.h"
 #include "ui/dialogs.h"
+#include "support/exif_fixture.h"
 #include "ui/guard.h"
 
 namespace {
@@ -102,6 +103,46 @@ TEST_F(ConvertTest, EachCommandConvertsItsFormatIntoTheChosenFolder) {
       EXPECT_EQ(b.Height(), o.height) << o.name;
     }
   }
+}
+
+TEST_F(ConvertTest, TaggedPhotosAreWrittenUprightAndUntaggedOnesAsBefore) {
+  using testsupport::AsString;
+  using testsupport::ByteOrder;
+  using testsupport::ExifPayload;
+  using testsupport::InsertApp1;
+  const std::string photos = dir.MakeDir("photos");
+  for (int o = 1; o <= 8; ++o) {
+    const ByteOrder order = o % 2 ? ByteOrder::Intel : ByteOrder::Motorola;
+    dir.Write("photos/t" + std::to_string(o) + ".jpg",
+              testsupport::AsString(testsupport::TaggedJpeg(64, 32, o, order)));
+  }
+  // The same stored pixels without a block, with orientation 1, and with
+  // a block whose entry count runs past its end.
+  const std::vector<uint8_t> plain = graphics::EncodeJpeg(testsupport::StoredQuadrants(64, 32, 1), 95);
+  dir.Write("photos/plain.jpg", AsString(plain));
+  dir.Write("photos/one.jpg", AsString(InsertApp1(plain, ExifPayload(1, ByteOrder::Intel))));
+  const auto huge = testsupport::ExifDamage::HugeEntryCount;
+  dir.Write("photos/lying.jpg", AsString(InsertApp1(plain, ExifPayload(6, ByteOrder::Motorola, huge))));
+  Browse(photos, "jpg");
+  ASSERT_EQ(ImageFileCount, 11);
+  script.modalAnswers.push_back(ChooseFolder(out));
+  Form1->N8Click();
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes[0].text, "11　Ｆｉｌｅを変換しました");
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE(o);
+    const std::string path = out + "/t" + std::to_string(o) + ".bmp";
+    EXPECT_EQ(exporttest::BmpBitCount(path), 24);
+    graphics::Bitmap b;
+    graphics::LoadBmpFile(path, b);
+    EXPECT_EQ(b.Width(), 64);
+    EXPECT_EQ(b.Height(), 32);
+    EXPECT_EQ(testsupport::QuadrantLayout(b), "RGBY");
+  }
+  const std::string untagged = testsupport::ReadFile(out + "/plain.bmp");
+  ASSERT_FALSE(untagged.empty());
+  EXPECT_TRUE(testsupport::ReadFile(out + "/one.bmp") == untagged);
+  EXPECT_TRUE(testsupport::ReadFile(out + "/lying.bmp") == untagged);
 }
 
 TEST_F(ConvertTest, QualityComesFromTheTrackBarAndStartsAtThirtyEachTime) {

@@ -14,6 +14,8 @@
 #include "forms/form5.h"
 #include "forms/form7.h"
 #include "ui/dialogs.h"
+#include "graphics/exif_orientation.h"
+#include "support/exif_fixture.h"
 #include "ui/guard.h"
 
 namespace {
@@ -185,6 +187,81 @@ TEST_F(ExportTest, CancellingTheCompressionDialogInTheSaveWritesNothing) {
   EXPECT_EQ(script.boxes[0].text, "中止します");
   EXPECT_EQ(script.boxes[0].caption, ui::ApplicationTitle());
   EXPECT_TRUE(Form7->LabeledEdit1->Edit()->isEnabled());
+}
+
+TEST_F(ExportTest, SavedCatalogShowsTaggedPhotosUpright) {
+  for (int o = 1; o <= 8; ++o) {
+    const auto order = o % 2 ? testsupport::ByteOrder::Intel : testsupport::ByteOrder::Motorola;
+    dir.Write("src/t" + std::to_string(o) + ".jpg",
+              testsupport::AsString(testsupport::TaggedJpeg(64, 32, o, order)));
+  }
+  Browse(src, "jpg");
+  ASSERT_EQ(ImageFileCount, 8);
+  script.modalAnswers = {[](ui::TForm&) {}};  // the catalog closes once built
+  catlog_f->ShowModal();
+  ASSERT_EQ(BuiltCount, 8);
+  script.savePaths = {out + "/catalog"};
+  script.modalAnswers = {Compression(100)};
+  catlog_f->Save1Click();
+  graphics::Bitmap saved;
+  graphics::LoadJpegFile(out + "/catalog.jpg", saved);
+  ASSERT_EQ(saved.Width(), 880);
+  for (int k = 0; k < 8; ++k) {
+    // 64 x 32 in the 100 box: 100 x 50 from (5, 30) in the cell.
+    EXPECT_EQ(testsupport::QuadrantLayout(saved, {k * 110 + 5, 30, k * 110 + 104, 79}), "RGBY") << k;
+  }
+}
+
+TEST_F(ExportTest, ShrinkFitsTaggedPhotosUprightAndWritesNoTag) {
+  using testsupport::AsString;
+  using testsupport::ByteOrder;
+  using testsupport::ExifPayload;
+  using testsupport::InsertApp1;
+  for (int o = 1; o <= 8; ++o) {
+    const ByteOrder order = o % 2 ? ByteOrder::Motorola : ByteOrder::Intel;
+    dir.Write("src/t" + std::to_string(o) + ".jpg",
+              testsupport::AsString(testsupport::TaggedJpeg(64, 32, o, order)));
+  }
+  // A photo large enough for the reduced decode: stored 960 x 480, upright
+  // 480 x 960.
+  dir.Write("src/tall.jpg", testsupport::AsString(testsupport::TaggedJpeg(480, 960, 6, ByteOrder::Intel)));
+  // The same stored pixels without a block, with orientation 1, and with a
+  // block that points outside itself.
+  const std::vector<uint8_t> plain = graphics::EncodeJpeg(testsupport::StoredQuadrants(64, 32, 1), 95);
+  dir.Write("src/u-plain.jpg", AsString(plain));
+  dir.Write("src/u-one.jpg", AsString(InsertApp1(plain, ExifPayload(1, ByteOrder::Motorola))));
+  const auto outside = testsupport::ExifDamage::IfdOutside;
+  dir.Write("src/u-lying.jpg", AsString(InsertApp1(plain, ExifPayload(8, ByteOrder::Intel, outside))));
+  Browse(src, "jpg");
+  ASSERT_EQ(ImageFileCount, 12);
+  PretendBuilt(true);
+  for (int k = 0; k < 12; ++k) Select(k);
+  script.modalAnswers = {ChooseFolder(out), Compression(90, "100")};
+  catlog_f->N5Click();
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes[0].text, "選択された12 ファイル を縮小しＳａｖｅ　しました");
+
+  const struct {
+    std::string name;
+    int w, h;
+  } outputs[] = {{"t1.jpg", 100, 50}, {"t2.jpg", 100, 50}, {"t3.jpg", 100, 50},  {"t4.jpg", 100, 50},
+                 {"t5.jpg", 100, 50}, {"t6.jpg", 100, 50}, {"t7.jpg", 100, 50},  {"t8.jpg", 100, 50},
+                 {"tall.jpg", 49, 99}, {"u-plain.jpg", 100, 50}};  // 100 / 960 as a float: 49, 99
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.name);
+    const std::string bytes = testsupport::ReadFile(out + "/" + o.name);
+    graphics::Bitmap b;
+    graphics::LoadJpegMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), b);
+    EXPECT_EQ(b.Width(), o.w);
+    EXPECT_EQ(b.Height(), o.h);
+    EXPECT_EQ(testsupport::QuadrantLayout(b), "RGBY");
+    // Nothing that would turn it a second time.
+    EXPECT_EQ(bytes.find("Exif"), std::string::npos);
+    EXPECT_EQ(graphics::JpegOrientation(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 1);
+  }
+  const std::string untagged = testsupport::ReadFile(out + "/u-plain.jpg");
+  EXPECT_TRUE(testsupport::ReadFile(out + "/u-one.jpg") == untagged);
+  EXPECT_TRUE(testsupport::ReadFile(out + "/u-lying.jpg") == untagged);
 }
 
 class ShrinkTest : public ExportTest {

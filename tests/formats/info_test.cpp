@@ -10,6 +10,7 @@
 #include "graphics/jpeg_codec.h"
 #include "platform/paths.h"
 #include "support/dialog_script.h"
+#include "support/exif_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/components.h"
 
@@ -127,6 +128,43 @@ TEST_F(InfoDialog, DescribesEveryBmpDepthAndJpeg) {
     EXPECT_EQ(Text(form->Label2), dir / name);
     EXPECT_EQ(Text(form->Label4), "1600*1200");
     EXPECT_EQ(Text(form->Label6), SizeText(dir / name));
+    EXPECT_EQ(Text(form->Label8), "24Bit");
+  }
+  EXPECT_TRUE(script.boxes.empty());
+}
+
+TEST_F(InfoDialog, TaggedPhotosAreDescribedUpright) {
+  using testsupport::ByteOrder;
+  using testsupport::ExifDamage;
+  const struct {
+    int orientation;
+    ByteOrder order;
+    ExifDamage damage;
+    const char* size;
+  } cases[] = {
+      {1, ByteOrder::Intel, ExifDamage::None, "64*32"},
+      {2, ByteOrder::Motorola, ExifDamage::None, "64*32"},
+      {3, ByteOrder::Intel, ExifDamage::None, "64*32"},
+      {4, ByteOrder::Motorola, ExifDamage::None, "64*32"},
+      {5, ByteOrder::Intel, ExifDamage::None, "64*32"},
+      {6, ByteOrder::Motorola, ExifDamage::None, "64*32"},
+      {6, ByteOrder::Intel, ExifDamage::None, "64*32"},
+      {7, ByteOrder::Motorola, ExifDamage::None, "64*32"},
+      {8, ByteOrder::Intel, ExifDamage::None, "64*32"},
+      {8, ByteOrder::Motorola, ExifDamage::None, "64*32"},
+      // Stored turned, but the block cannot be trusted: described as stored.
+      {6, ByteOrder::Intel, ExifDamage::Truncated, "32*64"},
+      {8, ByteOrder::Motorola, ExifDamage::IfdOutside, "32*64"},
+      {6, ByteOrder::Motorola, ExifDamage::HugeEntryCount, "32*64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.orientation << " damage " << static_cast<int>(c.damage));
+    const std::vector<uint8_t> bytes = testsupport::TaggedJpeg(64, 32, c.orientation, c.order, c.damage);
+    const std::string path = dir.Write("PHOTO.JPG", testsupport::AsString(bytes));
+    ShowOn(path);
+    EXPECT_EQ(Text(form->Label2), path);
+    EXPECT_EQ(Text(form->Label4), c.size);
+    EXPECT_EQ(Text(form->Label6), SizeText(path));
     EXPECT_EQ(Text(form->Label8), "24Bit");
   }
   EXPECT_TRUE(script.boxes.empty());

@@ -125,4 +125,44 @@ TEST(FindFileTest, LooksUpOnePath) {
   EXPECT_EQ(GetLastError(), kErrorPathNotFound);
 }
 
+// The light folder read used on every repaint must see the same folders and
+// files as the full search, links included.
+TEST(ForEachNameTest, SameNamesAndFolderFlagsAsTheFullSearch) {
+  TempDir dir;
+  dir.Write("a.jpg", "12345");
+  dir.Write(".hidden.png", "123");
+  dir.MakeDir("sub.jpg");
+  dir.MakeDir(".hiddendir");
+  ASSERT_EQ(::symlink((dir / "a.jpg").c_str(), (dir / "link.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "gone.jpg").c_str(), (dir / "dead.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "sub.jpg").c_str(), (dir / "sublink.jpg").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0644), 0);
+
+  std::vector<FindEntry> full;
+  ASSERT_TRUE(FindFiles(dir.path(), full));
+  std::map<std::string, bool> expected;
+  for (const FindEntry& e : full) {
+    if (e.name != "." && e.name != "..") expected[e.name] = e.directory;
+  }
+  std::map<std::string, bool> seen;
+  SetLastError(99);
+  ASSERT_TRUE(ForEachName(dir.path(), [&](const char* name, bool directory) {
+    EXPECT_TRUE(seen.emplace(name, directory).second) << "twice: " << name;
+  }));
+  EXPECT_EQ(GetLastError(), kErrorSuccess);
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(seen.size(), 8u);
+  EXPECT_TRUE(seen["sublink.jpg"]);
+  EXPECT_FALSE(seen["dead.jpg"]);
+}
+
+TEST(ForEachNameTest, MissingFolderFails) {
+  TempDir dir;
+  int calls = 0;
+  EXPECT_FALSE(ForEachName(dir / "none", [&](const char*, bool) { ++calls; }));
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+  EXPECT_FALSE(ForEachName(dir.Write("f.txt", "x"), [&](const char*, bool) { ++calls; }));
+  EXPECT_EQ(calls, 0);
+}
+
 }  // namespace

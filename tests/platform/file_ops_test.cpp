@@ -392,6 +392,22 @@ TEST(DeleteFileTest, RemovesALinkNotWhatItPointsAt) {
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.jpg"});
 }
 
+TEST(DeleteFileTest, ALinkToAReadOnlyFileGoesAndTheFileStaysReadOnly) {
+  TempDir dir;
+  const std::string target = dir.Write("a.jpg", "target");
+  ::chmod(target.c_str(), 0444);
+  const std::string link = dir / "link.jpg";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  // The clearing that comes before a delete must not reach through the link.
+  ASSERT_TRUE(SetArchiveOnly(link));
+  EXPECT_EQ(StatOf(target).st_mode & 07777, 0444u);
+  EXPECT_TRUE(DeleteFile(link));
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.jpg"});
+  EXPECT_EQ(StatOf(target).st_mode & 07777, 0444u);
+  EXPECT_FALSE(DeleteFile(target));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+}
+
 TEST(CreateDirectoryTest, CreatesAFolder) {
   TempDir dir;
   ASSERT_TRUE(CreateDirectory(dir / "new"));

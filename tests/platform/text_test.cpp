@@ -77,3 +77,49 @@ TEST(TextTest, CompareBytesIsUnsignedWithPrefixFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextTest, BytesSurviveTheTripThroughUtf16) {
+  std::vector<std::string> cases = {
+      "",
+      "a.jpg",
+      "写真.jpg",
+      "bad\xff.jpg",
+      "\xf0\x9f\x98\x80",       // a pair of surrogates
+      "\xf0\x90\x82\x80",       // U+10080: its low half lies in the escape range
+      "\xed\xb2\x80",           // an encoded surrogate is three bad bytes
+      "\xc0\xaf",               // overlong
+      "\xe5\x86",               // truncated
+      "\xf4\x90\x80\x80",       // above U+10FFFF
+      "\x83\x5c\x82\xa0",       // Shift-JIS
+      "cr\rlf\n\0nul",
+  };
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  cases.push_back(all);
+  uint32_t seed = 12345;
+  for (int n = 0; n < 200; ++n) {
+    std::string random;
+    for (int i = 0; i < 40; ++i) {
+      seed = seed * 1103515245 + 12345;
+      random += static_cast<char>(seed >> 16);
+    }
+    cases.push_back(random);
+  }
+  for (const std::string& bytes : cases) {
+    EXPECT_EQ(Utf16ToBytes(BytesToUtf16(bytes)), bytes) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(TextTest, ValidTextIsPlainUtf16AndBadBytesAreLoneSurrogates) {
+  EXPECT_EQ(BytesToUtf16("a\xe5\x86\x99"), u"a写");
+  EXPECT_EQ(BytesToUtf16("\xf0\x9f\x98\x80"), u"\U0001F600");
+  EXPECT_EQ(BytesToUtf16("bad\xff.jpg"), (std::u16string{u'b', u'a', u'd', 0xDCFF, u'.', u'j', u'p', u'g'}));
+  EXPECT_EQ(BytesToUtf16("\xe5\x86."), (std::u16string{0xDCE5, 0xDC86, u'.'}));
+  // Only the escapes turn back into bytes; another lone surrogate cannot.
+  EXPECT_EQ(Utf16ToBytes(std::u16string{0xD800, u'x', 0xDC20}), "\xef\xbf\xbdx\xef\xbf\xbd");
+  EXPECT_EQ(Utf16ToBytes(u"\u00e9\u30a2"), "\xc3\xa9\xe3\x82\xa2");
+}
+
+}  // namespace

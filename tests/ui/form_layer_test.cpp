@@ -169,3 +169,42 @@ TEST(Components, LabeledEditShowsAndEnablesBothParts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Components, ANameShownInAnyWidgetComesBackAsTheSameBytes) {
+  const std::string names[] = {"bad\xff.jpg", "sjis\x83\x5c", "\xed\xa0\x80\xc0\xaf", "写真\xfe.jpg",
+                               "\xf0\x90\x82\x80", "a\rb"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    EXPECT_EQ(ui::U(ui::Q(name)), name);
+    QLineEdit edit;
+    edit.setText(ui::Q(name));
+    EXPECT_EQ(ui::U(edit.text()), name);
+    ui::TComboBox box(nullptr);
+    box.SetText(name);
+    box.AddItem(name);
+    EXPECT_EQ(box.Text(), name);
+    EXPECT_EQ(box.Items(), std::vector<std::string>{name});
+    ui::TListBox list(nullptr);
+    list.Add(name);
+    EXPECT_EQ(list.Line(0), name);
+    ui::TLabeledEdit labeled(nullptr, "x", 4);
+    labeled.SetText(name);
+    EXPECT_EQ(labeled.Text(), name);
+  }
+}
+
+TEST(Components, FolderListKeepsTheBytesOfAnOddFolderName) {
+  testsupport::TempDir dir;
+  const std::string odd = dir.MakeDir("odd\xff\x83\x5c");
+  ui::TFolderList list(nullptr);
+  ASSERT_TRUE(list.SetDirectory(dir.path()));
+  list.OpenItem(list.ItemIndex() + 1);
+  EXPECT_EQ(list.Directory(), odd);
+  const std::string shown = ui::U(list.item(list.ItemIndex())->text());
+  ASSERT_GE(shown.size(), 6u);
+  EXPECT_EQ(shown.substr(shown.size() - 6), "odd\xff\x83\x5c");
+}
+
+}  // namespace
