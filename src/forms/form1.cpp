@@ -32,6 +32,8 @@ TForm1::TForm1() : ui::TForm("Tovra", 672, 455) {
   setFont(ui::MakeFont("ＭＳ Ｐゴシック", 15));
   BuildComponents();
   BuildMenus();
+  // The client area below the menu bar is the design's.
+  resize(width(), ui::S(455) + menuBar()->sizeHint().height());
   // No maximise box: some managers offer one on every sizeable border.
   SetBorderIcons(BorderIcons::MinimiseAndClose);
   FormCreate();
@@ -49,6 +51,7 @@ void TForm1::BuildComponents() {
   ComboBox1 = new ui::TComboBox(p);
   ComboBox1->setFont(ui::MakeFont("ＭＳ Ｐゴシック", 18));
   ui::Place(ComboBox1, 216, 14, 129, 26);
+  ComboBox1->SetFitText(true);
 
   RadioGroup2 = new QGroupBox(QStringLiteral("Hidden"), p);
   ui::Place(RadioGroup2, 350, 8, 57, 40);

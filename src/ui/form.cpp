@@ -11,6 +11,7 @@
 #include "ui/components.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
+#include "ui/look.h"
 #include "ui/scale.h"
 
 namespace ui {
@@ -20,6 +21,7 @@ int g_modalDepth = 0;
 }  // namespace
 
 TForm::TForm(const std::string& caption, int clientWidth, int clientHeight) {
+  InstallFormStyle();
   SetCaption(caption);
   auto* client = new QWidget(this);
   SetClient(client);
@@ -131,6 +133,7 @@ int TForm::ShowModal() {
     CentreOver(opener);
   }
   Activate();
+  FitLabels(Client());
   // The activation may already have closed the form (a cancelled build).
   if (showing_ && !CurrentDialogSeam()->AnswerModal(*this) && showing_) {
     QEventLoop loop;
