@@ -1,5 +1,7 @@
 #include "catalog/thumbnail_loader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "formats/picture_loading.h"
 #include "graphics/exif_orientation.h"
 #include "graphics/bmp_codec.h"
+#include "graphics/file_io.h"
 #include "graphics/jpeg_codec.h"
 #include "platform/dir_search.h"
 
@@ -30,8 +33,14 @@ bool IsFrameMarker(int m) {
 }  // namespace
 
 bool PeekJpegSize(const std::string& path, int& width, int& height) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return false;
+  // Only a regular file is looked into: a FIFO would never answer.
+  const int fd = graphics::OpenPictureFile(path, nullptr);
+  if (fd < 0) return false;
+  std::unique_ptr<std::FILE, FileCloser> f(::fdopen(fd, "rb"));
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
   std::FILE* in = f.get();
   if (std::fgetc(in) != 0xFF || std::fgetc(in) != 0xD8) return false;
   int w = 0, h = 0;

@@ -132,29 +132,20 @@ Channel MakeChannel(uint32_t mask) {
   return c;
 }
 
-// Palette-indexed pixels decoded from RLE into one byte each, bottom row first.
-bool DecodeRle(const Header& h, const uint8_t* bits, size_t size, std::vector<uint8_t>& idx,
-               std::string* why) {
-  const int w = static_cast<int>(h.width);
-  const int ht = static_cast<int>(h.height);
-  try {
-    idx.assign(static_cast<size_t>(w) * ht, 0);
-  } catch (const std::bad_alloc&) {
-    return Fail(why, "out of memory");
-  }
+// Walks the RLE stream and hands every pixel a run writes inside the
+// picture to put(x, y, index), y counted from the bottom row.
+template <class Put>
+bool WalkRle(const Header& h, const uint8_t* bits, size_t size, Put put, std::string* why) {
+  const int64_t w = h.width, ht = h.height;
   const bool four = h.compression == kBiRle4;
   size_t p = 0;
   int64_t x = 0, y = 0;
-  auto put = [&](uint8_t v) {
-    if (x < w && y < ht) idx[static_cast<size_t>(y) * w + x] = v;
-    ++x;
-  };
   while (p + 1 < size && y < ht) {
     const uint8_t count = bits[p], value = bits[p + 1];
     p += 2;
     if (count > 0) {
-      for (int i = 0; i < count && x < w; ++i) {
-        put(four ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
+      for (int i = 0; i < count && x < w; ++i, ++x) {
+        put(x, y, four ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
       }
       continue;
     }
@@ -172,15 +163,40 @@ bool DecodeRle(const Header& h, const uint8_t* bits, size_t size, std::vector<ui
       const size_t n = value;
       const size_t bytes = four ? (n + 1) / 2 : n;
       if (p + bytes > size) return Fail(why, "RLE data truncated");
-      for (size_t i = 0; i < n; ++i) {
-        const uint8_t v = four ? ((i & 1) ? (bits[p + i / 2] & 0x0F) : (bits[p + i / 2] >> 4))
-                               : bits[p + i];
-        if (x >= w) break;
-        put(v);
+      for (size_t i = 0; i < n && x < w; ++i, ++x) {
+        put(x, y, four ? ((i & 1) ? (bits[p + i / 2] & 0x0F) : (bits[p + i / 2] >> 4)) : bits[p + i]);
       }
       p += bytes + (bytes & 1);
     }
   }
+  return true;
+}
+
+// A few bytes of runs may not declare a vast picture: the area must stay
+// within a small multiple of what the runs really paint (gaps left by
+// deltas and early line ends are allowed that far), or be small anyway.
+constexpr int64_t kRleFreePixels = int64_t{1} << 20;
+constexpr int64_t kRleGapFactor = 16;
+
+// Palette-indexed pixels decoded from RLE into one byte each, bottom row first.
+bool DecodeRle(const Header& h, const uint8_t* bits, size_t size, std::vector<uint8_t>& idx,
+               std::string* why) {
+  const int64_t w = h.width, ht = h.height;
+  int64_t painted = 0;
+  if (!WalkRle(h, bits, size, [&](int64_t, int64_t y, uint8_t) { painted += y < ht; }, why)) {
+    return false;
+  }
+  if (w * ht > std::max(kRleFreePixels, painted * kRleGapFactor)) {
+    return Fail(why, "RLE data too short for the picture size");
+  }
+  try {
+    idx.assign(static_cast<size_t>(w * ht), 0);
+  } catch (const std::bad_alloc&) {
+    return Fail(why, "out of memory");
+  }
+  WalkRle(h, bits, size, [&](int64_t x, int64_t y, uint8_t v) {
+    if (y < ht) idx[static_cast<size_t>(y * w + x)] = v;
+  }, why);
   return true;
 }
 

@@ -37,25 +37,55 @@ unsigned CurrentUmask() {
   return old;
 }
 
+const char* NotRegularText(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a picture file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a picture file";
+  if (S_ISSOCK(mode)) return "is a socket, not a picture file";
+  return "is not a regular file";
+}
+
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    throw PictureError("Cannot open file \"" + path + "\": " + ErrnoText(errno));
+int OpenPictureFile(const std::string& path, std::string* why) {
+  // A look before opening spares a device the open; the look after it
+  // holds for the file really opened.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (why) *why = "Cannot read file \"" + path + "\": " + NotRegularText(st.st_mode);
+    return -1;
   }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (why) *why = "Cannot open file \"" + path + "\": " + ErrnoText(errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    if (why) *why = "Cannot read file \"" + path + "\": " + ErrnoText(errno);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    if (why) *why = "Cannot read file \"" + path + "\": " + NotRegularText(st.st_mode);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
+  std::string why;
+  Fd fd(OpenPictureFile(path, &why));
+  if (fd.get() < 0) throw PictureError(why);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) {
     throw PictureError("Cannot read file \"" + path + "\": " + ErrnoText(errno));
   }
-  if (S_ISDIR(st.st_mode)) throw PictureError("Cannot read file \"" + path + "\": is a folder");
   std::vector<uint8_t> data;
-  if (S_ISREG(st.st_mode)) {
-    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-      throw PictureError("File too large: \"" + path + "\"");
-    }
-    data.reserve(static_cast<size_t>(st.st_size));
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    throw PictureError("File too large: \"" + path + "\"");
   }
+  data.reserve(static_cast<size_t>(st.st_size));
   uint8_t buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);

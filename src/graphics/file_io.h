@@ -7,8 +7,14 @@
 
 namespace graphics {
 
+// Opens a picture file for reading. Anything but a regular file (a folder,
+// FIFO, device or socket) is refused before it is read, and opening never
+// waits for a writer. Returns the descriptor (the caller closes it), or -1
+// with the reason in *why.
+int OpenPictureFile(const std::string& path, std::string* why);
+
 // Whole file into memory; PictureError when it cannot be opened or read,
-// or is larger than maxBytes.
+// is not a regular file, or is larger than maxBytes.
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes = size_t{1} << 31);
 
 // Writes a new file beside the destination and renames it into place on

@@ -30,6 +30,11 @@ struct Context {
   char message[JMSG_LENGTH_MAX];
   unsigned char* mem = nullptr;  // encoder output
   unsigned long memSize = 0;
+  // The data ran out before the picture did; where the first scan stood then.
+  bool dataEnded = false;
+  char endMessage[JMSG_LENGTH_MAX];
+  int endScan = 0;
+  unsigned endImcuRow = 0;
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -38,14 +43,86 @@ void ErrorExit(j_common_ptr cinfo) {
   std::longjmp(ctx->jump, 1);
 }
 
-void OutputMessage(j_common_ptr) {}  // warnings stay silent
+// Plain text only: a longjmp skips destructors.
+[[noreturn]] void Refuse(j_common_ptr cinfo, const char* why) {
+  Context* ctx = reinterpret_cast<Context*>(cinfo->err);
+  if (why != ctx->message) std::snprintf(ctx->message, sizeof ctx->message, "%s", why);
+  std::longjmp(ctx->jump, 1);
+}
+
+bool IsRestartMarker(int m) { return m >= 0xD0 && m <= 0xD7; }
+
+// Warnings stay silent, but the end of the data before the end of a scan is
+// noted (the file ends, or a marker other than a restart comes first): past
+// it the library only invents grey.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  Context* ctx = reinterpret_cast<Context*>(cinfo->err);
+  ++cinfo->err->num_warnings;
+  if (!cinfo->is_decompressor || ctx->dataEnded) return;
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  const int code = cinfo->err->msg_code;
+  if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !IsRestartMarker(d->unread_marker))) {
+    ctx->dataEnded = true;
+    ctx->endScan = d->input_scan_number;
+    ctx->endImcuRow = d->input_iMCU_row;
+    (*cinfo->err->format_message)(cinfo, ctx->endMessage);
+  }
+}
 
 void InitErrors(Context& ctx) {
   jpeg_std_error(&ctx.pub);
   ctx.pub.error_exit = ErrorExit;
-  ctx.pub.output_message = OutputMessage;
+  ctx.pub.emit_message = EmitMessage;
   ctx.message[0] = '\0';
+  ctx.endMessage[0] = '\0';
 }
+
+// A progressive file may hold any number of scans, each a pass over the
+// whole picture; real files have a dozen or so.
+constexpr int kMaxScans = 500;
+
+struct Progress {
+  jpeg_progress_mgr pub;
+};
+
+void OnProgress(j_common_ptr cinfo) {
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMaxScans) Refuse(cinfo, "too many scans");
+}
+
+// Before anything is allocated for the picture: the scan's bytes must be
+// able to hold every 8x8 block of its components. A Huffman-coded block
+// takes at least one bit; arithmetic coding (and a scan that skips the DC
+// values) can go lower, so it is granted 32 blocks a byte.
+void CheckScanFits(j_decompress_ptr cinfo) {
+  uint64_t blocks = 0;
+  for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+    const jpeg_component_info* c = cinfo->cur_comp_info[i];
+    blocks += uint64_t{c->width_in_blocks} * c->height_in_blocks;
+  }
+  const bool dense = !cinfo->arith_code && (!cinfo->progressive_mode || cinfo->Ss == 0);
+  const uint64_t perByte = dense ? 8 : 32;
+  const uint64_t have = cinfo->src->bytes_in_buffer;
+  if (blocks > have * perByte + 64) {
+    Context* ctx = reinterpret_cast<Context*>(cinfo->err);
+    std::snprintf(ctx->message, sizeof ctx->message, "the file is too short for a picture of %u x %u",
+                  cinfo->image_width, cinfo->image_height);
+    Refuse(reinterpret_cast<j_common_ptr>(cinfo), ctx->message);
+  }
+}
+
+// Output rows the library decodes at a time.
+int ImcuRows(j_decompress_ptr cinfo) {
+#if JPEG_LIB_VERSION >= 70
+  return cinfo->max_v_samp_factor * cinfo->min_DCT_v_scaled_size;
+#else
+  return cinfo->max_v_samp_factor * cinfo->min_DCT_scaled_size;
+#endif
+}
+
+// What the library shows where a scan has no data.
+constexpr uint32_t kMissingPixel = 0xFF808080u;
 
 struct DecompressGuard {
   jpeg_decompress_struct* cinfo;
@@ -67,11 +144,32 @@ struct CompressGuard {
 
 uint8_t Mul255(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
+// Turns one decoded row of samples into pixels.
+void ConvertRow(const uint8_t* s, int w, bool gray, bool cmyk, bool inverted, uint32_t* d) {
+  if (gray) {
+    for (int x = 0; x < w; ++x) d[x] = RgbPixel(s[x], s[x], s[x]);
+  } else if (cmyk) {
+    for (int x = 0; x < w; ++x) {
+      unsigned c = s[4 * x], m = s[4 * x + 1], ye = s[4 * x + 2], k = s[4 * x + 3];
+      if (!inverted) {
+        c = 255 - c;
+        m = 255 - m;
+        ye = 255 - ye;
+        k = 255 - k;
+      }
+      d[x] = RgbPixel(Mul255(c, k), Mul255(m, k), Mul255(ye, k));
+    }
+  } else {
+    for (int x = 0; x < w; ++x) d[x] |= 0xFF000000u;
+  }
+}
+
 // boxW <= 0 decodes at full size.
 void Decode(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out, int* fullW,
             int* fullH) {
   jpeg_decompress_struct cinfo;
   Context ctx;
+  Progress progress;
   Bitmap result;
   std::vector<uint8_t> row;
   DecompressGuard guard{&cinfo};
@@ -84,6 +182,8 @@ void Decode(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out, i
   guard.created = true;
   // Never let a hostile header make the library reach for gigabytes.
   cinfo.mem->max_memory_to_use = 1L << 30;
+  progress.pub.progress_monitor = OnProgress;
+  cinfo.progress = &progress.pub;
   if (!data || size == 0) {
     ERREXIT(&cinfo, JERR_INPUT_EMPTY);
   }
@@ -94,6 +194,7 @@ void Decode(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out, i
     throw PictureError("JPEG error: picture too large (" + std::to_string(w) + " x " +
                        std::to_string(h) + ")");
   }
+  CheckScanFits(&cinfo);
   const J_COLOR_SPACE in = cinfo.jpeg_color_space;
   const bool gray = in == JCS_GRAYSCALE;
   const bool cmyk = in == JCS_CMYK || in == JCS_YCCK;
@@ -116,33 +217,57 @@ void Decode(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out, i
   }
   jpeg_start_decompress(&cinfo);
   const int ow = static_cast<int>(cinfo.output_width), oh = static_cast<int>(cinfo.output_height);
-  result.SetSize(ow, oh);
-  if (gray || cmyk) row.resize(static_cast<size_t>(ow) * cinfo.output_components);
   // Adobe writes CMYK inverted.
   const bool inverted = cmyk && cinfo.saw_Adobe_marker;
-  while (cinfo.output_scanline < cinfo.output_height) {
+  row.resize(static_cast<size_t>(ow) * 4);
+  // The first row shows whether the scan holds anything; the bitmap is
+  // made only after it.
+  JSAMPROW rp = row.data();
+  if (jpeg_read_scanlines(&cinfo, &rp, 1) != 1) Refuse(reinterpret_cast<j_common_ptr>(&cinfo), "no scan data");
+  // A multi-scan file is read whole by now: refused only when its first
+  // scan ended in its first row of blocks; later data missing only leaves
+  // the picture coarser or grey at the bottom. An arithmetic-coded scan
+  // ends silently: the end of the file met well before the last rows.
+  const bool multiScan = jpeg_has_multiple_scans(&cinfo);
+  const int lookahead = 2 * ImcuRows(&cinfo);
+  auto endedEarly = [&] {
+    return ctx.dataEnded || (!multiScan && cinfo.unread_marker == JPEG_EOI &&
+                             static_cast<int>(cinfo.output_scanline) + lookahead < oh);
+  };
+  if (endedEarly() && (!multiScan || (ctx.endScan <= 1 && ctx.endImcuRow == 0))) {
+    Refuse(reinterpret_cast<j_common_ptr>(&cinfo),
+           ctx.endMessage[0] ? ctx.endMessage : "Premature end of JPEG file");
+  }
+  result.SetSize(ow, oh);
+  if (gray || cmyk) {
+    ConvertRow(row.data(), ow, gray, cmyk, inverted, result.Scanline(0));
+  } else {
+    std::copy_n(reinterpret_cast<const uint32_t*>(row.data()), ow, result.Scanline(0));
+    ConvertRow(nullptr, ow, false, false, false, result.Scanline(0));
+  }
+  // A single scan that runs dry is decoded to the end of the block rows
+  // the library already holds; below that there is nothing to show.
+  int stop = oh;
+  bool stopSet = false;
+  while (static_cast<int>(cinfo.output_scanline) < stop) {
+    if (!multiScan && !stopSet && endedEarly()) {
+      stopSet = true;
+      stop = static_cast<int>(std::min<int64_t>(oh, int64_t{cinfo.output_scanline} + lookahead));
+      continue;
+    }
     const int y = static_cast<int>(cinfo.output_scanline);
     uint32_t* d = result.Scanline(y);
-    JSAMPROW rp = (gray || cmyk) ? row.data() : reinterpret_cast<JSAMPROW>(d);
+    rp = (gray || cmyk) ? row.data() : reinterpret_cast<JSAMPROW>(d);
     if (jpeg_read_scanlines(&cinfo, &rp, 1) != 1) break;
-    if (gray) {
-      for (int x = 0; x < ow; ++x) d[x] = RgbPixel(row[x], row[x], row[x]);
-    } else if (cmyk) {
-      for (int x = 0; x < ow; ++x) {
-        unsigned c = row[4 * x], m = row[4 * x + 1], ye = row[4 * x + 2], k = row[4 * x + 3];
-        if (!inverted) {
-          c = 255 - c;
-          m = 255 - m;
-          ye = 255 - ye;
-          k = 255 - k;
-        }
-        d[x] = RgbPixel(Mul255(c, k), Mul255(m, k), Mul255(ye, k));
-      }
-    } else {
-      for (int x = 0; x < ow; ++x) d[x] |= 0xFF000000u;
-    }
+    ConvertRow(row.data(), ow, gray, cmyk, inverted, d);
   }
-  jpeg_finish_decompress(&cinfo);
+  const int done = static_cast<int>(cinfo.output_scanline);
+  for (int y = done; y < oh; ++y) std::fill_n(result.Scanline(y), ow, kMissingPixel);
+  if (done == oh) {
+    jpeg_finish_decompress(&cinfo);
+  } else {
+    jpeg_abort_decompress(&cinfo);
+  }
   ApplyOrientation(result, orientation);
   if (fullW) *fullW = static_cast<int>(swapped ? h : w);
   if (fullH) *fullH = static_cast<int>(swapped ? w : h);

@@ -19,13 +19,18 @@ enum class PluginStatus {
 
 // Loads the library by its full path, asks IsSupported with a read-only
 // descriptor of the picture, then GetPicture; the delivered blocks are
-// checked against their real allocation sizes before they are read, freed,
-// and the library is released before returning. out changes only on Decoded.
+// checked against what their header declares (plugins/spi.h) before they
+// are read, freed, and the library is released before returning. out
+// changes only on Decoded. A library that is not a regular file in the
+// folder its path names once links are resolved, that group or others may
+// write, or that belongs to neither root nor us counts as not loaded. A
+// picture that exists but is not a regular file throws PictureError.
 PluginStatus DecodeWithPlugin(const std::string& pluginFullPath, const std::string& picturePath,
                               Bitmap& out);
 
 // GetPluginInfo(3) of the library: the name of its first format. *loaded is
-// false (and the result empty) when the library or the entry point is missing.
+// false (and the result empty) when the library or the entry point is
+// missing, or the library is not one we agree to load (as above).
 std::string PluginTypeName(const std::string& pluginFullPath, bool* loaded);
 
 }  // namespace graphics

@@ -3,6 +3,8 @@
 // 24-bit DIB.
 #include <gif_lib.h>
 
+#include <algorithm>
+
 #include "plugins/spi_common.h"
 
 namespace {
@@ -43,7 +45,31 @@ bool IsGif(const uint8_t* p, size_t n) {
          (std::memcmp(p + 3, "87a", 3) == 0 || std::memcmp(p + 3, "89a", 3) == 0);
 }
 
-int Decode(GifFileType* gif, spi::Dib24& dib, SpiProgressCallback progress, long lData) {
+// Most pixels an LZW stream of the given number of bits can unpack. Each
+// code adds one table entry at most one pixel longer than the longest so
+// far, so the n-th code yields at most n pixels until the table is full;
+// codes are at least 2 bits wide and widen as the table grows.
+uint64_t LzwPixelBound(uint64_t bits) {
+  int width = 2;
+  int next = 4;
+  uint64_t longest = 1, total = 0;
+  while (bits >= static_cast<uint64_t>(width)) {
+    if (next >= 4096) return total + bits / 12 * longest;
+    bits -= static_cast<uint64_t>(width);
+    total += longest;
+    ++longest;
+    ++next;
+    if (next > (1 << width) && width < 12) ++width;
+  }
+  return total;
+}
+
+// A logical screen larger than this and than a few times the frame is
+// only background nothing in the file describes; the frame alone is shown.
+constexpr int64_t kFreeCanvasPixels = int64_t{1} << 22;
+
+int Decode(GifFileType* gif, const MemReader& reader, spi::Dib24& dib, SpiProgressCallback progress,
+           long lData) {
   int transparent = -1;
   for (;;) {
     GifRecordType type;
@@ -68,13 +94,32 @@ int Decode(GifFileType* gif, spi::Dib24& dib, SpiProgressCallback progress, long
   }
   const GifImageDesc& d = gif->Image;
   if (d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0) return SPI_BROKEN_DATA;
-  const int64_t right = int64_t{d.Left} + d.Width, bottom = int64_t{d.Top} + d.Height;
-  const int64_t cw = gif->SWidth > right ? gif->SWidth : right;
-  const int64_t ch = gif->SHeight > bottom ? gif->SHeight : bottom;
+  const int64_t frameArea = int64_t{d.Width} * d.Height;
+  if (static_cast<uint64_t>(frameArea) > LzwPixelBound(uint64_t{reader.size - reader.pos} * 8)) {
+    return SPI_BROKEN_DATA;  // cut short: the data left cannot fill the frame
+  }
+  int64_t left = d.Left, top = d.Top;
+  int64_t cw = std::max<int64_t>(gif->SWidth, left + d.Width);
+  int64_t ch = std::max<int64_t>(gif->SHeight, top + d.Height);
+  if (cw * ch > spi::kMaxPixels) return SPI_BROKEN_DATA;
+  const int64_t allowed = std::max(kFreeCanvasPixels, 4 * frameArea);
+  if (cw * ch > allowed) {
+    cw = left + d.Width;
+    ch = top + d.Height;
+  }
+  if (cw * ch > allowed) {
+    left = top = 0;
+    cw = d.Width;
+    ch = d.Height;
+  }
   const int created = dib.Create(cw, ch);
   if (created != SPI_SUCCESS) return created;
-  // Whatever the frame leaves uncovered shows as white.
-  for (int y = 0; y < ch; ++y) std::memset(dib.Row(y), 0xFF, static_cast<size_t>(cw) * 3);
+  // Whatever the frame leaves uncovered shows as white; each byte is
+  // written once, as the frame's rows arrive.
+  const size_t rowBytes = static_cast<size_t>(cw) * 3;
+  for (int64_t y = 0; y < ch; ++y) {
+    if (y < top || y >= top + d.Height) std::memset(dib.Row(static_cast<int>(y)), 0xFF, rowBytes);
+  }
 
   uint8_t palette[256][3];
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
@@ -105,10 +150,18 @@ int Decode(GifFileType* gif, spi::Dib24& dib, SpiProgressCallback progress, long
     const int step = d.Interlace ? kStep[pass] : 1;
     for (int y = start; y < d.Height; y += step) {
       if (DGifGetLine(gif, line.p, d.Width) == GIF_ERROR) return SPI_BROKEN_DATA;
-      uint8_t* out = dib.Row(d.Top + y) + static_cast<size_t>(d.Left) * 3;
+      uint8_t* row = dib.Row(static_cast<int>(top + y));
+      const size_t before = static_cast<size_t>(left) * 3;
+      const size_t after = before + static_cast<size_t>(d.Width) * 3;
+      std::memset(row, 0xFF, before);
+      std::memset(row + after, 0xFF, rowBytes - after);
+      uint8_t* out = row + before;
       for (int x = 0; x < d.Width; ++x, out += 3) {
         const int idx = line.p[x];
-        if (idx == transparent) continue;
+        if (idx == transparent) {
+          out[0] = out[1] = out[2] = 0xFF;
+          continue;
+        }
         out[0] = palette[idx][0];
         out[1] = palette[idx][1];
         out[2] = palette[idx][2];
@@ -154,7 +207,7 @@ SPI_EXPORT int GetPicture(const char* buf, long len, unsigned int flag, void** p
   gif.file = DGifOpen(&reader, ReadMem, &err);
   if (!gif.file) return err == D_GIF_ERR_NOT_ENOUGH_MEM ? SPI_NO_MEMORY : SPI_BROKEN_DATA;
   spi::Dib24 dib;
-  const int rc = Decode(gif.file, dib, progress, lData);
+  const int rc = Decode(gif.file, reader, dib, progress, lData);
   if (rc != SPI_SUCCESS) return rc;
   dib.HandOver(pHBInfo, pHBm);
   return SPI_SUCCESS;

@@ -21,6 +21,17 @@ void ReadMem(png_structp png, png_bytep out, png_size_t n) {
   r->pos += n;
 }
 
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+constexpr png_uint_32 kMaxCachedChunks = 128;
+
+// Deflate turns one byte into at most 1032; a picture whose rows need more
+// than the rest of the file can unpack is cut short, and is refused before
+// anything is allocated for it.
+bool FitsInData(png_uint_32 w, png_uint_32 h, int bitsPerPixel, size_t restBytes) {
+  const uint64_t rowBytes = (uint64_t{w} * static_cast<uint64_t>(bitsPerPixel) + 7) / 8;
+  return rowBytes * h <= uint64_t{restBytes} * 1032 + 1024;
+}
+
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnWarning(png_structp, png_const_charp) {}
 
@@ -46,10 +57,19 @@ int Decode(Job* job, MemReader* reader, SpiProgressCallback progress, long lData
   if (setjmp(png_jmpbuf(job->png))) return SPI_BROKEN_DATA;
   png_set_read_fn(job->png, reader, ReadMem);
   png_set_user_limits(job->png, spi::kMaxSide, spi::kMaxSide);
+  // No chunk may make libpng reach for more than a few megabytes, and the
+  // texts, never shown, are skipped unread.
+  png_set_chunk_malloc_max(job->png, kMaxChunkBytes);
+  png_set_chunk_cache_max(job->png, kMaxCachedChunks);
+  static const png_byte kTexts[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+  png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, kTexts, 3);
   png_read_info(job->png, job->info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colorType = 0, interlace = 0;
   png_get_IHDR(job->png, job->info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+  if (!FitsInData(w, h, depth * png_get_channels(job->png, job->info), reader->size - reader->pos)) {
+    return SPI_BROKEN_DATA;
+  }
   const int created = job->dib.Create(w, h);
   if (created != SPI_SUCCESS) return created;
 

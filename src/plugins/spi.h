@@ -17,10 +17,24 @@
  *   GetPicture(buf, len, flag, pHBInfo, pHBm, progress, lData)
  *     (flag & 7) == 0: buf is a file path and len the offset of the picture
  *     in it; (flag & 7) == 1: buf points to len bytes of picture data.
- *     On success *pHBInfo receives a malloc'd BITMAPINFO (header and colour
- *     table) and *pHBm a malloc'd block of pixel rows (bottom-up, each padded
- *     to 4 bytes); the caller frees both with free(). On failure both stay
- *     NULL. progress may be NULL; a non-zero answer from it aborts.
+ *     On success *pHBInfo receives a BITMAPINFO (header and colour table)
+ *     and *pHBm the pixel rows (bottom-up, each padded to 4 bytes). On
+ *     failure both stay NULL. progress may be NULL; a non-zero answer from
+ *     it aborts.
+ *
+ * The hand-over. Both blocks are allocated by the plug-in with malloc, are
+ * two distinct blocks, and from then on belong to the caller, who frees
+ * each with free(). The header declares the size of both, and the caller
+ * reads no further than that:
+ *   - biSize is 40, biPlanes 1, biCompression 0, biWidth and biHeight > 0,
+ *     biBitCount 1, 4, 8, 16, 24 or 32;
+ *   - the info block holds the header and then the colour table: biClrUsed
+ *     entries of SpiRgbQuad (all 2^biBitCount when 0) for up to 8 bits per
+ *     pixel, none above (biClrUsed 0);
+ *   - the pixel block holds exactly biSizeImage bytes, which must equal
+ *     ((biWidth * biBitCount + 31) / 32) * 4 * biHeight.
+ * A hand-over whose header breaks these rules, or that names one block for
+ * both, is refused (and each block freed once).
  */
 #include <stdint.h>
 

@@ -54,7 +54,8 @@ inline int OpenSource(const char* buf, long len, unsigned int flag, Source& src)
     return SPI_SUCCESS;
   }
   if ((flag & 7) != 0) return SPI_NOT_IMPLEMENTED;
-  const int fd = ::open(buf, O_RDONLY | O_CLOEXEC);
+  // Never wait on a FIFO or touch a device: only a regular file is read.
+  const int fd = ::open(buf, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return SPI_FILE_READ_ERROR;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || len < 0 || st.st_size < len ||

@@ -1,11 +1,16 @@
 #include "viewer/viewer_core.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "graphics/bmp_codec.h"
+#include "graphics/file_io.h"
 #include "graphics/jpeg_codec.h"
 #include "graphics/plugin_loader.h"
 #include "platform/dir_search.h"
@@ -20,12 +25,22 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Reads up to n bytes from the start of the file; false when it cannot be opened.
+// Reads up to n bytes from the start of the file; false when it cannot be
+// opened. Anything but a regular file is refused with its reason.
 bool ReadHead(const std::string& path, unsigned char* buf, size_t n, size_t* got) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  *got = std::fread(buf, 1, n, f);
-  std::fclose(f);
+  std::string why;
+  const int fd = graphics::OpenPictureFile(path, &why);
+  if (fd < 0) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) throw graphics::PictureError(why);
+    return false;
+  }
+  ssize_t r;
+  do {
+    r = ::pread(fd, buf, n, 0);
+  } while (r < 0 && errno == EINTR);
+  ::close(fd);
+  *got = r > 0 ? static_cast<size_t>(r) : 0;
   return true;
 }
 

@@ -1,6 +1,8 @@
 // Finding the decoder plug-ins beside the executable, and the filter box and
 // format table made from them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <utility>
@@ -20,8 +22,12 @@ using Strings = std::vector<std::string>;
 void CopyBuilt(const std::string& builtName, const std::string& to) {
   std::ifstream in(std::string(TOVRA_BIN_DIR) + "/" + builtName, std::ios::binary);
   ASSERT_TRUE(in) << builtName;
-  std::ofstream out(to, std::ios::binary);
-  out << in.rdbuf();
+  {
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+  }
+  // As built, whatever the umask: group and others may not write it.
+  ASSERT_EQ(::chmod(to.c_str(), 0755), 0) << to;
 }
 
 class PluginDiscovery : public ::testing::Test {
@@ -136,6 +142,35 @@ TEST_F(PluginDiscovery, WhatIsNotAUsablePluginIsLeftOut) {
   Activate();
   EXPECT_EQ(FoundFiles(), (Strings{"AAA.spi", "png.spi"}));
   ExpectSetUp({"bmp,jpg,png", {"jpg", "bmp", "png", "bmp,jpg,png"}, {".PNG", "png.spi"}, {}, 3}, "left out");
+}
+
+TEST_F(PluginDiscovery, PluginsOthersCouldHaveChangedAreSkippedSilently) {
+  // Each would serve PNG and sorts before the one that may.
+  Png("A_group_writable.spi");
+  ASSERT_EQ(::chmod((dir / "A_group_writable.spi").c_str(), 0775), 0);
+  Png("B_world_writable.spi");
+  ASSERT_EQ(::chmod((dir / "B_world_writable.spi").c_str(), 0757), 0);
+  testsupport::TempDir elsewhere;
+  CopyBuilt("InPng.spi", elsewhere / "InPng.spi");
+  ASSERT_EQ(::symlink((elsewhere / "InPng.spi").c_str(), (dir / "C_link_out.spi").c_str()), 0);
+  if (::geteuid() == 0) {
+    Png("D_foreign.spi");
+    ASSERT_EQ(::chown((dir / "D_foreign.spi").c_str(), 4321, 4321), 0);
+  }
+  Png("E_ours.spi");
+  // A link that stays in the folder is loaded like the file it names.
+  Gif("gif_plugin.bin");
+  ASSERT_EQ(::symlink("gif_plugin.bin", (dir / "F_link_in.spi").c_str()), 0);
+  Activate();
+  EXPECT_EQ(FoundFiles().size(), ::geteuid() == 0 ? 6u : 5u);
+  EXPECT_EQ(PluginList[0].PluginFile, "E_ours.spi");
+  EXPECT_EQ(PluginList[1].PluginFile, "F_link_in.spi");
+  ExpectSetUp({"bmp,jpg,png,gif",
+               {"jpg", "bmp", "png", "gif", "bmp,jpg,png,gif"},
+               {".PNG", "E_ours.spi"},
+               {".GIF", "F_link_in.spi"},
+               4},
+              "untrusted skipped");
 }
 
 TEST_F(PluginDiscovery, TheFirstOfTwoPluginsForOneFormatServesIt) {

@@ -26,6 +26,7 @@
 #include "graphics/bmp_codec.h"
 #include "graphics/jpeg_codec.h"
 #include "support/exif_fixture.h"
+#include "support/special_files.h"
 #include "support/windows_fixture.h"
 
 namespace {
@@ -285,6 +286,19 @@ TEST_F(CatalogTest, DamagedJpegStopsTheBuildWithItsPath) {
   EXPECT_EQ(CatalogTable[1].Path, "old");  // entry 1 not written
   EXPECT_EQ(CanvasAt(160, 50), kWhite);
   EXPECT_EQ(catlog_f->ImList.Count(), 1);
+}
+
+TEST_F(CatalogTest, AFifoNamedLikeAPictureStopsTheBuildWithoutWaiting) {
+  WriteBmp("a.bmp", 10, 10, 0xFF0000);
+  ASSERT_EQ(::mkfifo((dir / "b.jpg").c_str(), 0644), 0);
+  testsupport::FifoUnblocker unblock(dir / "b.jpg");
+  WriteBmp("c.bmp", 10, 10, 0xFF0000);
+  Browse(dir.path(), "bmp,jpg");
+  ASSERT_EQ(ImageFileCount, 3);
+  Open([] {});
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes[0].text, dir / "b.jpg" + " が異常です，表示を中止します");
+  EXPECT_EQ(BuiltCount, 1);
 }
 
 // Esc pressed while the 3rd of 6 files loads: that cell is still drawn.

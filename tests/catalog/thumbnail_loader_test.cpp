@@ -8,6 +8,7 @@
 #include "graphics/bmp_codec.h"
 #include "graphics/jpeg_codec.h"
 #include "support/exif_fixture.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -70,6 +71,17 @@ TEST_F(ThumbnailLoaderTest, PeekRefusesDamagedHeaders) {
   }
   int w = 0, h = 0;
   EXPECT_FALSE(catalog::PeekJpegSize(dir / "missing.jpg", w, h));
+}
+
+TEST_F(ThumbnailLoaderTest, SpecialFilesAreNeitherPeekedIntoNorLoaded) {
+  for (const auto& [what, path] : testsupport::MakeSpecialFiles(dir.path(), ".jpg")) {
+    testsupport::FifoUnblocker unblock(what == "FIFO" ? path : dir / "none");
+    int w = 0, h = 0;
+    EXPECT_FALSE(catalog::PeekJpegSize(path, w, h)) << what;
+    graphics::Bitmap picture;
+    int fullW = 0, fullH = 0;
+    EXPECT_THROW(catalog::LoadThumbnailPicture(path, 100.0f, picture, fullW, fullH), graphics::PictureError) << what;
+  }
 }
 
 TEST_F(ThumbnailLoaderTest, JpegDecodedAtTheSmallestCoveringScale) {

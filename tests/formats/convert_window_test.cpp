@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "support/exif_fixture.h"
 #include "ui/guard.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -238,6 +239,28 @@ TEST_F(ConvertTest, AFaultyPictureEndsTheCommandWithTheErrorAndNoReport) {
   ASSERT_EQ(script.boxes.size(), 1u);
   EXPECT_EQ(script.boxes[0].caption, ui::ApplicationTitle());
   EXPECT_TRUE(script.boxes[0].text.starts_with("Bitmap image is not valid")) << script.boxes[0].text;
+}
+
+TEST_F(ConvertTest, SpecialFilesNamedLikePicturesEndTheCommandWithoutWaiting) {
+  const std::string sp = dir.MakeDir("special");
+  exporttest::WriteJpeg(sp + "/a.jpg", 8, 8);
+  auto specials = testsupport::MakeSpecialFiles(sp, ".jpg");  // f.jpg, z.jpg, n.jpg
+  ASSERT_GE(specials.size(), 2u);
+  std::sort(specials.begin(), specials.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  for (const auto& [what, path] : specials) {
+    SCOPED_TRACE(what);
+    testsupport::FifoUnblocker unblock(what == "FIFO" ? path : dir / "none");
+    Browse(sp, "bmp,jpg,png");
+    script.boxes.clear();
+    script.modalAnswers = {ChooseFolder(out)};
+    ui::Guard([] { Form1->N8Click(); });
+    ASSERT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(script.boxes[0].text, "Cannot read file \"" + path + "\": " +
+                                        (what == "FIFO" ? "is a FIFO, not a picture file" : "is a device, not a picture file"));
+    EXPECT_TRUE(testsupport::Exists(out + "/a.bmp"));
+    // The next special file is met once this one is gone.
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+  }
 }
 
 class CompressionDialogTest : public testsupport::WindowsTest {};

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "support/dialog_script.h"
 #include "support/exif_fixture.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 #include "ui/components.h"
 
@@ -221,6 +222,20 @@ TEST_F(InfoDialog, NeverShowsThePreviousPicturesValues) {
   EXPECT_EQ(Text(form->Label6), "");
   EXPECT_EQ(Text(form->Label4), "");
   EXPECT_EQ(script.boxes.size(), 1u);
+}
+
+TEST_F(InfoDialog, SpecialFilesAreDescribedByTheirReason) {
+  for (const std::string ext : {".jpg", ".bmp"}) {
+    testsupport::TempDir special;
+    for (const auto& [what, path] : testsupport::MakeSpecialFiles(special.path(), ext)) {
+      testsupport::FifoUnblocker unblock(what == "FIFO" ? path : dir / "none");
+      const PictureDescription d = DescribePicture(path);
+      EXPECT_EQ(d.error, "Cannot read file \"" + path + "\": " +
+                             (what == "FIFO" ? "is a FIFO, not a picture file" : "is a device, not a picture file"))
+          << what;
+      EXPECT_EQ(d.dimensions, "") << what;
+    }
+  }
 }
 
 TEST_F(InfoDialog, DescriptionWithoutTheWindow) {

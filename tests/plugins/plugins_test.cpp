@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gif_lib.h>
 #include <png.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "graphics/plugin_loader.h"
 #include "plugins/spi.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -582,7 +584,8 @@ TEST_F(FakePluginTest, GoodBlocksDecodeInTheDocumentedOrder) {
 }
 
 TEST_F(FakePluginTest, BlocksThatDoNotFitLeaveTheBitmapUntouched) {
-  for (const char* mode : {"lie", "tiny_info", "palette_lie", "info_only", "bits_only", "none", "huge"}) {
+  for (const char* mode : {"lie", "short_header", "palette_lie", "palette_on_true_colour", "compressed",
+                           "same_block", "info_only", "bits_only", "none", "huge"}) {
     ::setenv("TOVRA_FAKE_SPI", mode, 1);
     Bitmap b(3, 1);
     b.SetPixelColor(0, 0, 0x123456);
@@ -591,6 +594,106 @@ TEST_F(FakePluginTest, BlocksThatDoNotFitLeaveTheBitmapUntouched) {
     EXPECT_EQ(b.PixelColor(0, 0), 0x123456u) << mode;
   }
   EXPECT_FALSE(Mapped(fake_));
+}
+
+TEST_F(FakePluginTest, APaletteOfTheDeclaredLengthIsRead) {
+  ::setenv("TOVRA_FAKE_SPI", "palette", 1);
+  Bitmap b;
+  ASSERT_EQ(graphics::DecodeWithPlugin(fake_, picture_, b), PluginStatus::Decoded);
+  ASSERT_EQ(b.Width(), 3);
+  ASSERT_EQ(b.Height(), 2);
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(b.PixelColor(x, 0), 0x00FFFFu) << x;  // yellow on top
+    EXPECT_EQ(b.PixelColor(x, 1), 0xFF0000u) << x;  // blue below
+  }
+}
+
+// Copies of the fake plug-in that differ only in where they lie, how they
+// are reached and who may change them.
+class PluginTrustTest : public FakePluginTest {
+ protected:
+  std::string Copy(const std::string& to, mode_t mode) {
+    const std::string bytes = testsupport::ReadFile(fake_);
+    const std::string path = dir_.Write(to, bytes);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+  }
+  TempDir outside_;
+};
+
+TEST_F(PluginTrustTest, OnlyFilesOfOursInTheFolderAreLoaded) {
+  const std::string good = Copy("Good.spi", 0755);
+  const std::string elsewhere = outside_.Write("Far.spi", testsupport::ReadFile(fake_));
+  ASSERT_EQ(::chmod(elsewhere.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (dir_ / "LinkOut.spi").c_str()), 0);
+  ASSERT_EQ(::symlink("Good.spi", (dir_ / "LinkIn.spi").c_str()), 0);
+  ASSERT_EQ(::symlink((dir_ / "sub/../Good.spi").c_str(), (dir_ / "Dotted.spi").c_str()), 0);
+  dir_.MakeDir("sub");
+  dir_.MakeDir("Folder.spi");
+  ASSERT_EQ(::mkfifo((dir_ / "Fifo.spi").c_str(), 0755), 0);
+  struct Case {
+    std::string name;
+    std::string path;
+    bool loads;
+  };
+  std::vector<Case> cases = {
+      {"ours, 0755", good, true},
+      {"read-only for all", Copy("ReadOnly.spi", 0555), true},
+      {"group may write", Copy("GroupW.spi", 0775), false},
+      {"others may write", Copy("OtherW.spi", 0757), false},
+      {"link out of the folder", dir_ / "LinkOut.spi", false},
+      {"link within the folder", dir_ / "LinkIn.spi", true},
+      {"link through a sub-folder back in", dir_ / "Dotted.spi", true},
+      {"reached through a sub-folder", dir_ / "sub/../Good.spi", true},
+      {"a folder", dir_ / "Folder.spi", false},
+      {"a FIFO", dir_ / "Fifo.spi", false},
+  };
+  if (::geteuid() == 0) {
+    const std::string foreign = Copy("Foreign.spi", 0755);
+    EXPECT_EQ(::chown(foreign.c_str(), 4321, 4321), 0);
+    cases.push_back({"owned by someone else", foreign, false});
+    const std::string rootOwned = Copy("Root.spi", 0755);
+    EXPECT_EQ(::chown(rootOwned.c_str(), 0, 4321), 0);
+    cases.push_back({"owned by root", rootOwned, true});
+  }
+  testsupport::FifoUnblocker unblock(dir_ / "Fifo.spi");
+  for (const Case& c : cases) {
+    bool loaded = !c.loads;
+    EXPECT_EQ(graphics::PluginTypeName(c.path, &loaded).substr(0, 4), c.loads ? "FAKE" : "") << c.name;
+    EXPECT_EQ(loaded, c.loads) << c.name;
+    Bitmap b;
+    EXPECT_EQ(graphics::DecodeWithPlugin(c.path, picture_, b),
+              c.loads ? PluginStatus::Decoded : PluginStatus::LibraryNotLoaded)
+        << c.name;
+  }
+}
+
+TEST_F(FakePluginTest, PicturesThatAreNotRegularFilesAreLoadErrors) {
+  for (const auto& [what, path] : testsupport::MakeSpecialFiles(dir_.path(), ".png")) {
+    testsupport::FifoUnblocker unblock(what == "FIFO" ? path : dir_ / "none");
+    std::remove(log_.c_str());
+    Bitmap b;
+    try {
+      graphics::DecodeWithPlugin(fake_, path, b);
+      ADD_FAILURE() << what << ": no error";
+    } catch (const graphics::PictureError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path + "\": " +
+                                           (what == "FIFO" ? "is a FIFO, not a picture file" : "is a device, not a picture file"))
+          << what;
+    }
+    EXPECT_TRUE(b.Empty()) << what;
+    EXPECT_FALSE(testsupport::Exists(log_)) << what << ": the plug-in was asked";
+  }
+  // The real plug-ins refuse such a file themselves too, without waiting.
+  const std::string fifo = dir_ / "f.png";
+  testsupport::FifoUnblocker unblock(fifo);
+  for (const std::string& plugin : {kPng, kGif}) {
+    Plugin p(plugin);
+    void* info = nullptr;
+    void* bits = nullptr;
+    EXPECT_EQ(p.Get<GetPictureFunc>("GetPicture")(fifo.c_str(), 0, 0, &info, &bits, nullptr, 0), SPI_FILE_READ_ERROR);
+    EXPECT_EQ(info, nullptr);
+  }
 }
 
 TEST_F(FakePluginTest, EveryFailureHasItsStatus) {
@@ -646,6 +749,143 @@ TEST(PluginLoaderTest, RealPluginsRefuseTheOtherFormat) {
   EXPECT_EQ(graphics::DecodeWithPlugin(kPng, dir / "a.png", b), PluginStatus::Decoded);
   EXPECT_EQ(graphics::DecodeWithPlugin(kPng, dir / "a.png", b), PluginStatus::Decoded);
   EXPECT_FALSE(Mapped(kPng));
+}
+
+// ------------------------------------------ files that promise too much
+
+std::string Chunk(const std::string& type, const std::string& data, uint32_t declared = UINT32_MAX) {
+  const uint32_t len = declared == UINT32_MAX ? static_cast<uint32_t>(data.size()) : declared;
+  std::string c;
+  for (int i = 0; i < 4; ++i) c.push_back(static_cast<char>(len >> (24 - 8 * i)));
+  c += type + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(c.data() + 4), static_cast<uInt>(c.size() - 4));
+  for (int i = 0; i < 4; ++i) c.push_back(static_cast<char>(crc >> (24 - 8 * i)));
+  return c;
+}
+
+std::string PngHeader(uint32_t w, uint32_t h, int depth, int colorType) {
+  std::string ihdr;
+  for (uint32_t v : {w, h})
+    for (int i = 0; i < 4; ++i) ihdr.push_back(static_cast<char>(v >> (24 - 8 * i)));
+  ihdr += {static_cast<char>(depth), static_cast<char>(colorType), 0, 0, 0};
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr);
+}
+
+// Rows of zero bytes, deflated as hard as zlib can.
+std::string ZeroIdat(size_t rawBytes) {
+  std::vector<uint8_t> raw(rawBytes, 0);
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::string out(size, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+  out.resize(size);
+  return Chunk("IDAT", out);
+}
+
+// Peak memory the plug-in's GetPicture adds, in a child process.
+long GetPictureMemoryKb(const std::string& plugin, const std::string& path, int* result) {
+  int pipeFd[2];
+  EXPECT_EQ(pipe(pipeFd), 0);
+  const long extra = testsupport::ExtraPeakMemoryKb([&] {
+    Plugin p(plugin);
+    void* info = nullptr;
+    void* bits = nullptr;
+    const int rc = p.Get<GetPictureFunc>("GetPicture")(path.c_str(), 0, 0, &info, &bits, nullptr, 0);
+    std::free(info);
+    std::free(bits);
+    if (write(pipeFd[1], &rc, sizeof rc) != sizeof rc) _exit(2);
+  });
+  close(pipeFd[1]);
+  if (read(pipeFd[0], result, sizeof *result) != sizeof *result) *result = -99;
+  close(pipeFd[0]);
+  return extra;
+}
+
+constexpr long kMemoryGoalKb = 64 * 1024;
+
+TEST(PluginHostileTest, HugeDeclarationsInFewBytesCostLittle) {
+  TempDir dir;
+  const std::string header = PngHeader(64, 64, 8, PNG_COLOR_TYPE_RGB);
+  // A GIF of one frame whose size and screen are then patched.
+  WriteGif(dir / "small.gif", 4, 4, GifMap(4, 1), {{0, 0, 4, 4, false, {}, -1, [](int x, int) { return x; }}});
+  const std::string gif = testsupport::ReadFile(dir / "small.gif");
+  const size_t desc = gif.find('\x2C', 13 + 4 * 3);
+  ASSERT_NE(desc, std::string::npos);
+  std::string hugeFrame = GifWithScreen(gif, 16384, 16384);
+  for (size_t at : {desc + 5, desc + 7}) {
+    hugeFrame[at] = 0;
+    hugeFrame[at + 1] = 0x40;  // 16384
+  }
+  const struct {
+    const char* name;
+    const std::string& plugin;
+    std::string bytes;
+    int result;
+  } cases[] = {
+      {"png text chunk of 2 GiB", kPng, header + Chunk("tEXt", "Title\0x", 0x7FFFFFF0), SPI_BROKEN_DATA},
+      {"png compressed text of 2 GiB", kPng, header + Chunk("zTXt", "Title\0\0x", 0x7FFFFFF0), SPI_BROKEN_DATA},
+      {"png unknown chunk of 2 GiB", kPng, header + Chunk("grEt", "abc", 0x7FFFFFF0), SPI_BROKEN_DATA},
+      {"png colour profile of 2 GiB", kPng, header + Chunk("iCCP", "icc\0\0x", 0x7FFFFFF0), SPI_BROKEN_DATA},
+      {"png 16384 x 16384 with one row", kPng,
+       PngHeader(16384, 16384, 8, PNG_COLOR_TYPE_RGB_ALPHA) + ZeroIdat(16384 * 4 + 1) + Chunk("IEND", ""), SPI_BROKEN_DATA},
+      {"png interlaced 16384 x 16384", kPng,
+       [] {
+         std::string h = PngHeader(16384, 16384, 16, PNG_COLOR_TYPE_RGB_ALPHA);
+         h[8 + 8 + 12] = 1;  // interlace byte of IHDR, then fix its CRC
+         return WithCrc(h, 8) + ZeroIdat(4096) + Chunk("IEND", "");
+       }(),
+       SPI_BROKEN_DATA},
+      {"gif screen 16384 x 16384", kGif, GifWithScreen(gif, 16384, 16384), SPI_SUCCESS},
+      {"gif frame 16384 x 16384", kGif, hugeFrame, SPI_BROKEN_DATA},
+  };
+  for (const auto& c : cases) {
+    ASSERT_LT(c.bytes.size(), 4096u) << c.name;
+    const std::string path = dir.Write("hostile.bin", c.bytes);
+    int result = -1;
+    const long extra = GetPictureMemoryKb(c.plugin, path, &result);
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_GE(extra, 0) << c.name;
+    EXPECT_LT(extra, kMemoryGoalKb) << c.name;
+  }
+}
+
+TEST(PluginHostileTest, PicturesTheirDataReallyHoldStillDecode) {
+  TempDir dir;
+  // 4000 x 4000 grey zeros deflate to about 16 KB: near the most deflate
+  // can unpack from so few bytes. A text chunk is skipped, not refused.
+  const std::string png = PngHeader(4000, 4000, 8, PNG_COLOR_TYPE_GRAY) + Chunk("tEXt", std::string("Title\0ok", 8)) +
+                          ZeroIdat(4000u * 4001u) + Chunk("IEND", "");
+  Bitmap b;
+  ASSERT_EQ(graphics::DecodeWithPlugin(kPng, dir.Write("zeros.png", png), b), PluginStatus::Decoded);
+  EXPECT_EQ(b.Width(), 4000);
+  EXPECT_EQ(b.Height(), 4000);
+  EXPECT_EQ(b.PixelColor(3999, 3999), 0u);
+
+  // The screen is kept while it stays modest; a screen far larger than its
+  // one small frame, or a frame far out in it, gives the frame alone.
+  const auto map = GifMap(8, 2);
+  auto pattern = [](int x, int y) { return (x + 2 * y) % 8; };
+  const struct {
+    const char* name;
+    int sw, sh;
+    GifFrame frame;
+    int w, h, left, top;
+  } cases[] = {
+      {"modest screen", 300, 200, {40, 50, 10, 6, false, {}, -1, pattern}, 300, 200, 40, 50},
+      {"interlaced in a modest screen", 300, 200, {0, 190, 7, 10, true, {}, -1, pattern}, 300, 200, 0, 190},
+      {"vast screen", 5000, 5000, {40, 50, 10, 6, false, {}, -1, pattern}, 50, 56, 40, 50},
+      {"frame far out", 5000, 5000, {4990, 4990, 10, 6, false, {}, -1, pattern}, 10, 6, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir / "frame.gif";
+    WriteGif(path, c.sw, c.sh, map, {c.frame});
+    Bitmap g;
+    ASSERT_EQ(graphics::DecodeWithPlugin(kGif, path, g), PluginStatus::Decoded) << c.name;
+    ExpectPicture(g, c.w, c.h, [&](int x, int y) {
+      const int fx = x - c.left, fy = y - c.top;
+      const bool inside = fx >= 0 && fy >= 0 && fx < c.frame.w && fy < c.frame.h;
+      return inside ? MapColor(map, pattern(fx, fy)) : 0xFFFFFFu;
+    }, c.name);
+  }
 }
 
 }  // namespace

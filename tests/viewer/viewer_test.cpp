@@ -14,6 +14,7 @@
 #include "graphics/jpeg_codec.h"
 #include "support/dialog_script.h"
 #include "support/exif_fixture.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 #include "ui/scale.h"
 #include "viewer/viewer_core.h"
@@ -162,6 +163,25 @@ TEST(ViewerLoading, WhatCannotBeShownGivesAReason) {
       EXPECT_STRNE(e.what(), "");
     }
     EXPECT_TRUE(b.Empty()) << c.path;
+  }
+}
+
+TEST(ViewerLoading, SpecialFilesNamedLikePicturesAreRefusedWithoutWaiting) {
+  testsupport::TempDir dir;
+  for (const std::string ext : {".jpg", ".png", ".gif", ".bmp"}) {
+    for (const auto& [what, path] : testsupport::MakeSpecialFiles(dir.path(), ext)) {
+      testsupport::FifoUnblocker unblock(what == "FIFO" ? path : dir / "none");
+      Bitmap b;
+      try {
+        viewer::LoadViewerPicture(path, kPlugins, b);
+        ADD_FAILURE() << path << " loaded";
+      } catch (const graphics::PictureError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path + "\": " +
+                                             (what == "FIFO" ? "is a FIFO, not a picture file" : "is a device, not a picture file"))
+            << path;
+      }
+      EXPECT_TRUE(b.Empty()) << path;
+    }
   }
 }
 
