@@ -109,7 +109,11 @@ click() {  # caption x y [button]
   local id y="$3"
   id="$(window_of "$1")"
   case "$1" in Tovra | 一覧表示) y=$((y + 24)) ;; esac
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  # xwininfo, not xdotool: the latter adds the frame once more.
+  local info X Y
+  info="$(xwininfo -id "$id")"
+  X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
   xdotool mousemove $((X + $2 * dpi / 120)) $((Y + y * dpi / 120))
   sleep 0.3
   xdotool click "${4:-1}"
