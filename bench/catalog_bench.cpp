@@ -634,6 +634,7 @@ int RunInChild(const std::function<void()>& work) {
 // A QApplication per child: the first showing of every window is cold.
 void WithApp(int argc, char** argv, const std::function<void()>& work) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  KeepPictureMemory();  // as the program's start does
   QApplication app(argc, argv);
   work();
 }

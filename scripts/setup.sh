@@ -38,10 +38,13 @@ case "$mode" in
   run)
     # Once configured, the build step itself re-runs cmake when a CMakeLists changed.
     if [ ! -f "$build/CMakeCache.txt" ]; then
-      cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+      # Without debug information the first build is about a quarter faster;
+      # -O2 as in the test build (GCC 12 warns falsely at -O3).
+      cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DBUILD_TESTING=OFF >/dev/null
     fi
     # An up-to-date build then says nothing.
-    if ! cmake --build "$build" -j "$(nproc)" --target tovra pelmo InPng InGif |
+    if ! cmake --build "$build" -j "$(nproc)" --target tovra_program |
         { grep --line-buffered -v -e "Built target" -e "Automatic MOC" || true; }; then
       exit 1
     fi

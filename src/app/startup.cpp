@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +80,15 @@ void DestroyWindows() {
   Form1 = nullptr;
 }
 
+void KeepPictureMemory() {
+  // Blocks up to the largest size glibc lets come from the heap stay in it,
+  // and the heap is not given back to the system while below 1 GiB free.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+}
+
 int RunTovra(int argc, char** argv) {
+  KeepPictureMemory();
   QApplication app(argc, argv);
   // The constructor has removed the options Qt took as its own from argv.
   std::vector<std::string> args;

@@ -31,6 +31,9 @@ extern TRENDIR* RENDIR;
 // The arguments after the program's name (those Qt did not take as its own),
 // joined by single blanks.
 std::string JoinCommandLine(const std::vector<std::string>& argsAfterProgram);
+// Keeps freed picture memory in the process: pictures come and go one
+// after another at the same sizes, and fresh pages cost more than reuse.
+void KeepPictureMemory();
 void CreateWindows();
 void DestroyWindows();
 // The whole start: command line, application, windows, loop. Returns 0.

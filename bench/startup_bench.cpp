@@ -1,0 +1,74 @@
+// Start-up to the first painted main window, as a whole process, for the
+// program and for a minimal Qt Widgets program; time each from outside
+// (several runs, side by side):
+//
+//   startup_bench --tovra   the program's own start: windows, first
+//                           activation, first paint of the main window
+//   startup_bench --peer    QApplication and one QMainWindow, first paint
+//
+// Each mode ends as soon as its main window has painted once.
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/startup.h"
+#include "forms/form1.h"
+#include "platform/paths.h"
+
+namespace {
+
+// Ends the event loop at the first paint of the watched window.
+class FirstPaint : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint && !painted_) {
+      painted_ = true;
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  bool painted_ = false;
+};
+
+int Peer(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QMainWindow w;
+  w.setWindowTitle("peer");
+  w.setCentralWidget(new QLabel("peer"));
+  w.resize(640, 480);
+  FirstPaint watch;
+  w.installEventFilter(&watch);
+  w.show();
+  return app.exec();
+}
+
+// The steps of RunTovra, with the loop ended at the first paint.
+int Tovra(int argc, char** argv) {
+  // Plug-in discovery looks beside the program, where the plug-ins are built.
+  platform::SetExecutablePathForTesting(std::string(TOVRA_BIN_DIR) + "/tovra");
+  KeepPictureMemory();
+  QApplication app(argc, argv);
+  CreateWindows();
+  FirstPaint watch;
+  Form1->installEventFilter(&watch);
+  Form1->show();
+  Form1->Activate();
+  app.exec();
+  DestroyWindows();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--peer") == 0) return Peer(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "--tovra") == 0) return Tovra(argc, argv);
+  std::fprintf(stderr, "usage: %s --tovra | --peer\n", argv[0]);
+  return 2;
+}
