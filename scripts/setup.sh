@@ -36,8 +36,8 @@ fi
 
 case "$mode" in
   run)
-    # Once configured, the build step itself re-runs cmake when a CMakeLists changed.
-    if [ ! -f "$build/CMakeCache.txt" ]; then
+    # Once generated, the build step itself re-runs cmake when a CMakeLists changed.
+    if [ ! -f "$build/Makefile" ]; then
       # Without debug information the first build is about a quarter faster;
       # -O2 as in the test build (GCC 12 warns falsely at -O3).
       cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \

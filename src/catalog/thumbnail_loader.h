@@ -8,8 +8,9 @@
 
 namespace catalog {
 
-// The frame size of a JPEG file from its header, read without decoding;
-// false when the file has no readable frame header before its scan.
+// The upright size of a JPEG file from its headers (frame and Exif
+// orientation), read without decoding; false when the file has no readable
+// frame header before its scan.
 bool PeekJpegSize(const std::string& path, int& width, int& height);
 
 // Loads the picture at path for a cell whose box side is box and reports

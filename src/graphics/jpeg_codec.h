@@ -11,11 +11,14 @@
 namespace graphics {
 
 // Full-size decode of greyscale, RGB/YCbCr and CMYK/YCCK files; Format() Bpp24.
+// Every decode turns the picture upright as its Exif orientation says, so
+// sizes here are the upright picture's.
 void LoadJpegFile(const std::string& path, Bitmap& out);
 void LoadJpegMemory(const uint8_t* data, size_t size, Bitmap& out);
 
 // Decodes with DCT scaling at the smallest n/8 whose output still covers
-// boxW x boxH (full size when none does) and reports the picture's own size.
+// boxW x boxH of the upright picture (full size when none does) and reports
+// the picture's own upright size.
 void LoadJpegFileScaled(const std::string& path, int boxW, int boxH, Bitmap& out,
                         int* fullWidth, int* fullHeight);
 
