@@ -9,25 +9,32 @@
 
 namespace graphics {
 
-void Bitmap::SetSize(int w, int h) {
+namespace {
+
+void CheckSize(int w, int h) {
   if (w < 0 || h < 0) {
     throw PictureError("Invalid bitmap size " + std::to_string(w) + " x " + std::to_string(h));
   }
+  if (int64_t{w} * h > kMaxBitmapPixels) {
+    throw PictureError("Bitmap too large: " + std::to_string(w) + " x " + std::to_string(h));
+  }
+}
+
+}  // namespace
+
+void Bitmap::SetSize(int w, int h) {
+  CheckSize(w, h);
   if (w == 0 || h == 0) {
     // A bitmap with one side 0 holds no pixel but remembers its sides.
-    std::vector<uint32_t>().swap(pixels_);
+    decltype(pixels_)().swap(pixels_);
     width_ = w;
     height_ = h;
     return;
   }
-  const int64_t count = int64_t{w} * h;
-  if (count > kMaxBitmapPixels) {
-    throw PictureError("Bitmap too large: " + std::to_string(w) + " x " + std::to_string(h));
-  }
   if (w == width_ && h == height_) return;
-  std::vector<uint32_t> fresh;
+  decltype(pixels_) fresh;
   try {
-    fresh.assign(static_cast<size_t>(count), 0xFFFFFFFFu);
+    fresh.assign(static_cast<size_t>(int64_t{w} * h), 0xFFFFFFFFu);
   } catch (const std::bad_alloc&) {
     throw PictureError("Out of memory for a bitmap of " + std::to_string(w) + " x " +
                        std::to_string(h));
@@ -37,6 +44,20 @@ void Bitmap::SetSize(int w, int h) {
   for (int y = 0; y < keepH; ++y) {
     std::copy_n(pixels_.data() + static_cast<size_t>(y) * width_, keepW,
                 fresh.data() + static_cast<size_t>(y) * w);
+  }
+  pixels_.swap(fresh);
+  width_ = w;
+  height_ = h;
+}
+
+void Bitmap::Allocate(int w, int h) {
+  CheckSize(w, h);
+  decltype(pixels_) fresh;
+  try {
+    fresh.resize(static_cast<size_t>(int64_t{w} * h));
+  } catch (const std::bad_alloc&) {
+    throw PictureError("Out of memory for a bitmap of " + std::to_string(w) + " x " +
+                       std::to_string(h));
   }
   pixels_.swap(fresh);
   width_ = w;

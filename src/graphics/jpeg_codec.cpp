@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
@@ -247,7 +248,7 @@ void Decode(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out, i
     Refuse(reinterpret_cast<j_common_ptr>(&cinfo),
            ctx.endMessage[0] ? ctx.endMessage : "Premature end of JPEG file");
   }
-  result.SetSize(ow, oh);
+  result.Allocate(ow, oh);  // every row is written below
   if (gray || cmyk) {
     ConvertRow(row.data(), ow, gray, cmyk, inverted, result.Scanline(0));
   } else {
@@ -357,6 +358,12 @@ void JpegImage::LoadFromFile(const std::string& path) {
 
 void JpegImage::Assign(const Bitmap& bmp) {
   bitmap_ = bmp;
+  bitmap_.SetFormat(PixelFormat::Bpp24);
+  data_.clear();
+}
+
+void JpegImage::Assign(Bitmap&& bmp) {
+  bitmap_ = std::move(bmp);
   bitmap_.SetFormat(PixelFormat::Bpp24);
   data_.clear();
 }
