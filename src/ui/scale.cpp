@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -30,6 +31,29 @@ void Place(QWidget* w, int left, int top, int width, int height) {
 
 void PlaceAt(QWidget* w, int left, int top) { w->move(S(left), S(top)); }
 
+namespace {
+
+// The first installed family of a fall-back list, looked up once per list:
+// windows ask for the same few lists many times, and each unresolved list
+// would send the font matcher through the missing names again.
+QStringList ResolvedFamilies(const QStringList& families) {
+  static QHash<QString, QStringList> resolved;
+  const QString key = families.join(QLatin1Char('\n'));
+  const auto found = resolved.constFind(key);
+  if (found != resolved.constEnd()) return *found;
+  QStringList result = families;
+  for (const QString& f : families) {
+    if (QFontDatabase::hasFamily(f)) {
+      result = QStringList{f};
+      break;
+    }
+  }
+  resolved.insert(key, result);
+  return result;
+}
+
+}  // namespace
+
 QFont MakeFont(const std::string& family, int heightPixels, bool bold) {
   QFont font;
   QStringList families;
@@ -45,7 +69,7 @@ QFont MakeFont(const std::string& family, int heightPixels, bool bold) {
              << "IPAGothic" << "VL PGothic" << "sans-serif";
     font.setStyleHint(QFont::SansSerif);
   }
-  font.setFamilies(families);
+  font.setFamilies(ResolvedFamilies(families));
   font.setPixelSize(std::max(1, S(heightPixels)));
   font.setBold(bold);
   return font;
