@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/startup.h"
 #include "app/tovra1.h"
@@ -67,7 +68,7 @@ void Tcatlog_f::Save1Click() {
   graphics::Bitmap shot(width, height);
   shot.Draw(0, 0, Canvas);
   graphics::JpegImage jpeg;
-  jpeg.Assign(shot);
+  jpeg.Assign(std::move(shot));
 
   Form7->LabeledEdit1->Edit()->setEnabled(false);
   Form7->LabeledEdit1->SetText(std::to_string(CellPitch));
@@ -125,7 +126,7 @@ void Tcatlog_f::N5Click() {
     graphics::Bitmap small(size.width, size.height);
     small.StretchDraw({0, 0, size.width, size.height}, source);
     graphics::JpegImage jpeg;
-    jpeg.Assign(small);
+    jpeg.Assign(std::move(small));
     jpeg.CompressionQuality = JpegQuality;
     jpeg.Compress();
     jpeg.SaveToFile(output);

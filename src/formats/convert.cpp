@@ -1,6 +1,8 @@
 // Converting every listed picture of one format into BMP or JPEG files.
 #include "formats/convert.h"
 
+#include <utility>
+
 #include "app/startup.h"
 #include "app/tovra1.h"
 #include "browser/file_list.h"
@@ -17,9 +19,9 @@
 
 namespace {
 
-void SaveAsJpeg(const graphics::Bitmap& bmp, const std::string& path) {
+void SaveAsJpeg(graphics::Bitmap&& bmp, const std::string& path) {
   graphics::JpegImage jpeg;
-  jpeg.Assign(bmp);
+  jpeg.Assign(std::move(bmp));
   jpeg.CompressionQuality = JpegQuality;
   jpeg.Compress();
   jpeg.SaveToFile(path);
@@ -61,7 +63,7 @@ void ConvertImages(const std::string& sourceExtension, int toJpeg) {
         if (bmp.Empty()) continue;
       }
       if (jpegResult) {
-        SaveAsJpeg(bmp, output);
+        SaveAsJpeg(std::move(bmp), output);
       } else {
         bmp.SetFormat(graphics::PixelFormat::Bpp24);
         graphics::SaveBmpFile(output, bmp);

@@ -9,25 +9,32 @@
 
 namespace graphics {
 
-void Bitmap::SetSize(int w, int h) {
+namespace {
+
+void CheckSize(int w, int h) {
   if (w < 0 || h < 0) {
     throw PictureError("Invalid bitmap size " + std::to_string(w) + " x " + std::to_string(h));
   }
+  if (int64_t{w} * h > kMaxBitmapPixels) {
+    throw PictureError("Bitmap too large: " + std::to_string(w) + " x " + std::to_string(h));
+  }
+}
+
+}  // namespace
+
+void Bitmap::SetSize(int w, int h) {
+  CheckSize(w, h);
   if (w == 0 || h == 0) {
     // A bitmap with one side 0 holds no pixel but remembers its sides.
-    std::vector<uint32_t>().swap(pixels_);
+    decltype(pixels_)().swap(pixels_);
     width_ = w;
     height_ = h;
     return;
   }
-  const int64_t count = int64_t{w} * h;
-  if (count > kMaxBitmapPixels) {
-    throw PictureError("Bitmap too large: " + std::to_string(w) + " x " + std::to_string(h));
-  }
   if (w == width_ && h == height_) return;
-  std::vector<uint32_t> fresh;
+  decltype(pixels_) fresh;
   try {
-    fresh.assign(static_cast<size_t>(count), 0xFFFFFFFFu);
+    fresh.assign(static_cast<size_t>(int64_t{w} * h), 0xFFFFFFFFu);
   } catch (const std::bad_alloc&) {
     throw PictureError("Out of memory for a bitmap of " + std::to_string(w) + " x " +
                        std::to_string(h));
@@ -37,6 +44,20 @@ void Bitmap::SetSize(int w, int h) {
   for (int y = 0; y < keepH; ++y) {
     std::copy_n(pixels_.data() + static_cast<size_t>(y) * width_, keepW,
                 fresh.data() + static_cast<size_t>(y) * w);
+  }
+  pixels_.swap(fresh);
+  width_ = w;
+  height_ = h;
+}
+
+void Bitmap::Allocate(int w, int h) {
+  CheckSize(w, h);
+  decltype(pixels_) fresh;
+  try {
+    fresh.resize(static_cast<size_t>(int64_t{w} * h));
+  } catch (const std::bad_alloc&) {
+    throw PictureError("Out of memory for a bitmap of " + std::to_string(w) + " x " +
+                       std::to_string(h));
   }
   pixels_.swap(fresh);
   width_ = w;
@@ -112,6 +133,80 @@ std::vector<Tap> MakeTaps(int src, int64_t dst, int64_t from, int64_t to) {
   return taps;
 }
 
+// Shrinking in both directions runs in integers: weights in 14-bit fixed
+// point summing exactly to one, so a flat colour stays exact.
+constexpr int kWeightBits = 14;
+constexpr int32_t kWeightOne = 1 << kWeightBits;
+
+struct IntTap {
+  int first = 0;
+  std::vector<int32_t> weights;
+};
+
+std::vector<IntTap> ToInteger(const std::vector<Tap>& taps) {
+  std::vector<IntTap> out(taps.size());
+  for (size_t i = 0; i < taps.size(); ++i) {
+    IntTap& t = out[i];
+    t.first = taps[i].first;
+    int32_t sum = 0;
+    size_t largest = 0;
+    for (size_t m = 0; m < taps[i].weights.size(); ++m) {
+      const int32_t w = static_cast<int32_t>(std::lround(taps[i].weights[m] * kWeightOne));
+      t.weights.push_back(w);
+      sum += w;
+      if (w > t.weights[largest]) largest = m;
+    }
+    t.weights[largest] += kWeightOne - sum;
+  }
+  return out;
+}
+
+// Box averaging of src into the visible part v of a rectangle, in integers.
+void ShrinkInto(const Bitmap& src, const std::vector<IntTap>& xt, const std::vector<IntTap>& yt,
+                Bitmap& dst, Rect v) {
+  const size_t outW = xt.size();
+  // Horizontal sums carry 8 bits below the unit; with 14-bit vertical
+  // weights the total stays below 2^32.
+  std::vector<uint32_t> row(outW * 3);
+  std::vector<uint32_t> acc(outW * 3);
+  int cachedRow = -1;  // a source row shared by two output rows is summed once
+  for (size_t oy = 0; oy < yt.size(); ++oy) {
+    std::fill(acc.begin(), acc.end(), 0u);
+    const IntTap& ty = yt[oy];
+    for (size_t k = 0; k < ty.weights.size(); ++k) {
+      const uint32_t wy = static_cast<uint32_t>(ty.weights[k]);
+      if (wy == 0) continue;
+      const int sy = ty.first + static_cast<int>(k);
+      const uint32_t* s = src.Scanline(sy);
+      for (size_t ox = 0; ox < outW && sy != cachedRow; ++ox) {
+        const IntTap& tx = xt[ox];
+        const uint32_t* p = s + tx.first;
+        uint32_t rr = 0, gg = 0, bb = 0;
+        for (size_t m = 0; m < tx.weights.size(); ++m) {
+          const uint32_t w = static_cast<uint32_t>(tx.weights[m]);
+          rr += w * ((p[m] >> 16) & 0xFF);
+          gg += w * ((p[m] >> 8) & 0xFF);
+          bb += w * (p[m] & 0xFF);
+        }
+        constexpr int kDrop = kWeightBits - 8;
+        constexpr uint32_t kHalfDrop = 1u << (kDrop - 1);
+        row[ox * 3] = (rr + kHalfDrop) >> kDrop;
+        row[ox * 3 + 1] = (gg + kHalfDrop) >> kDrop;
+        row[ox * 3 + 2] = (bb + kHalfDrop) >> kDrop;
+      }
+      cachedRow = sy;
+      for (size_t i = 0; i < outW * 3; ++i) acc[i] += wy * row[i];
+    }
+    constexpr int kShift = kWeightBits + 8;
+    constexpr uint32_t kHalf = 1u << (kShift - 1);
+    uint32_t* d = dst.Scanline(v.top + static_cast<int>(oy)) + v.left;
+    for (size_t ox = 0; ox < outW; ++ox) {
+      auto ch = [&](size_t c) { return std::min<uint32_t>((acc[ox * 3 + c] + kHalf) >> kShift, 255u); };
+      d[ox] = RgbPixel(ch(0), ch(1), ch(2));
+    }
+  }
+}
+
 inline uint32_t PackRounded(float r, float g, float b) {
   auto ch = [](float v) -> unsigned {
     const float c = std::clamp(v + 0.5f, 0.0f, 255.0f);
@@ -161,6 +256,10 @@ void Bitmap::StretchDraw(Rect r, const Bitmap& src) {
   const int64_t dh = int64_t{r.bottom} - r.top;
   const std::vector<Tap> xt = MakeTaps(src.width_, dw, v.left - int64_t{r.left}, v.right - int64_t{r.left});
   const std::vector<Tap> yt = MakeTaps(src.height_, dh, v.top - int64_t{r.top}, v.bottom - int64_t{r.top});
+  if (src.width_ >= dw && src.height_ >= dh) {
+    ShrinkInto(src, ToInteger(xt), ToInteger(yt), *this, v);
+    return;
+  }
   const size_t outW = xt.size();
   std::vector<float> acc(outW * 3);
   std::vector<float> row(outW * 3);

@@ -4,6 +4,9 @@
 // the rows as they are; colours passed in and out are 0x00BBGGRR.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "graphics/picture_error.h"
@@ -35,6 +38,27 @@ constexpr uint32_t RgbPixel(unsigned r, unsigned g, unsigned b) {
   return 0xFF000000u | ((r & 0xFFu) << 16) | ((g & 0xFFu) << 8) | (b & 0xFFu);
 }
 
+// Leaves new elements uninitialised: a decoder writes every pixel anyway,
+// and a first fill would only touch each page once more.
+template <typename T>
+struct NoFillAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = NoFillAllocator<U>;
+  };
+  NoFillAllocator() = default;
+  template <typename U>
+  NoFillAllocator(const NoFillAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 class Bitmap {
  public:
   Bitmap() = default;
@@ -46,6 +70,9 @@ class Bitmap {
   // Negative or oversized dimensions, or a failed allocation, throw
   // PictureError and leave the bitmap as it was.
   void SetSize(int w, int h);
+  // A new size whose pixels are undefined until the caller writes every
+  // one (decoders); throws like SetSize.
+  void Allocate(int w, int h);
   bool Empty() const { return width_ == 0 || height_ == 0; }
   PixelFormat Format() const { return format_; }
   void SetFormat(PixelFormat f) { format_ = f; }
@@ -77,7 +104,7 @@ class Bitmap {
   int width_ = 0;
   int height_ = 0;
   PixelFormat format_ = PixelFormat::Device;
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t, NoFillAllocator<uint32_t>> pixels_;
 };
 
 }  // namespace graphics

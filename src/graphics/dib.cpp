@@ -253,7 +253,7 @@ bool DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t
 
   Bitmap result;
   try {
-    result.SetSize(w, ht);
+    result.Allocate(w, ht);  // every row is written below
   } catch (const PictureError&) {
     return Fail(why, "out of memory");
   }

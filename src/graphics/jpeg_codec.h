@@ -37,6 +37,7 @@ class JpegImage {
 
   void LoadFromFile(const std::string& path);  // decodes at once; throws PictureError
   void Assign(const Bitmap& bmp);              // takes a copy of the pixels
+  void Assign(Bitmap&& bmp);                   // takes the pixels over
   void AssignTo(Bitmap& out) const;            // the decoded pixels, Bpp24
   void Compress();                             // encodes the pixels at CompressionQuality
   void SaveToFile(const std::string& path);    // compresses first when needed

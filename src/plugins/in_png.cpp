@@ -70,20 +70,29 @@ int Decode(Job* job, MemReader* reader, SpiProgressCallback progress, long lData
   if (!FitsInData(w, h, depth * png_get_channels(job->png, job->info), reader->size - reader->pos)) {
     return SPI_BROKEN_DATA;
   }
-  const int created = job->dib.Create(w, h);
+  // Every row is written before the picture is handed over: a file that
+  // ends early is refused as a whole.
+  const int created = job->dib.Create(w, h, false);
   if (created != SPI_SUCCESS) return created;
 
-  // Everything becomes 8-bit RGBA.
+  // Everything becomes 8-bit BGR, the DIB's own order; only a picture with
+  // transparency goes through RGBA and is flattened on white.
+  const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
+                     png_get_valid(job->png, job->info, PNG_INFO_tRNS) != 0;
   png_set_expand(job->png);
   png_set_scale_16(job->png);
   if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
     png_set_gray_to_rgb(job->png);
   }
-  png_set_filler(job->png, 0xFF, PNG_FILLER_AFTER);
+  if (alpha) {
+    png_set_filler(job->png, 0xFF, PNG_FILLER_AFTER);
+  } else {
+    png_set_bgr(job->png);
+  }
   png_set_interlace_handling(job->png);
   png_read_update_info(job->png, job->info);
   const size_t rowBytes = png_get_rowbytes(job->png, job->info);
-  if (rowBytes != static_cast<size_t>(w) * 4) return SPI_INTERNAL_ERROR;
+  if (rowBytes != static_cast<size_t>(w) * (alpha ? 4 : 3)) return SPI_INTERNAL_ERROR;
 
   if (progress && progress(0, static_cast<int>(h), lData)) return SPI_ABORTED;
   auto flatten = [&](const uint8_t* s, png_uint_32 y) {
@@ -94,9 +103,19 @@ int Decode(Job* job, MemReader* reader, SpiProgressCallback progress, long lData
       d[2] = spi::OnWhite(s[0], s[3]);
     }
   };
-  if (interlace == PNG_INTERLACE_NONE) {
-    // Row by row: a picture that claims to be huge costs one row until its
-    // data runs out.
+  if (!alpha) {
+    // Straight into the DIB's rows: no second copy of the picture.
+    job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
+    if (!job->rows) return SPI_NO_MEMORY;
+    for (png_uint_32 y = 0; y < h; ++y) job->rows[y] = job->dib.Row(static_cast<int>(y));
+    if (interlace == PNG_INTERLACE_NONE) {
+      // Row by row: a picture that claims to be huge costs little until
+      // its data runs out.
+      for (png_uint_32 y = 0; y < h; ++y) png_read_row(job->png, job->rows[y], nullptr);
+    } else {
+      png_read_image(job->png, job->rows);
+    }
+  } else if (interlace == PNG_INTERLACE_NONE) {
     job->image = static_cast<uint8_t*>(std::malloc(rowBytes));
     if (!job->image) return SPI_NO_MEMORY;
     for (png_uint_32 y = 0; y < h; ++y) {

@@ -94,15 +94,22 @@ struct Dib24 {
     std::free(bits);
   }
 
-  int Create(int64_t w, int64_t h) {
+  // cleared false leaves the pixels undefined (only the row padding is
+  // zeroed) for a decoder that writes every row before handing over.
+  int Create(int64_t w, int64_t h, bool cleared = true) {
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
       return SPI_BROKEN_DATA;
     }
     stride = static_cast<size_t>((w * 3 + 3) & ~int64_t{3});
     height = static_cast<int>(h);
     info = static_cast<SpiBitmapInfoHeader*>(std::calloc(1, sizeof(SpiBitmapInfoHeader)));
-    bits = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(h), stride));
+    bits = static_cast<uint8_t*>(cleared ? std::calloc(static_cast<size_t>(h), stride)
+                                         : std::malloc(static_cast<size_t>(h) * stride));
     if (!info || !bits) return SPI_NO_MEMORY;
+    const size_t used = static_cast<size_t>(w) * 3;
+    if (!cleared && used < stride) {
+      for (int y = 0; y < height; ++y) std::memset(Row(y) + used, 0, stride - used);
+    }
     info->biSize = sizeof(SpiBitmapInfoHeader);
     info->biWidth = static_cast<int32_t>(w);
     info->biHeight = static_cast<int32_t>(h);

@@ -1,7 +1,9 @@
 #include "ui/scale.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -40,12 +42,34 @@ QStringList FallbackFamilies(const std::string& family) {
   return {"IPAPGothic", "IPAGothic", "VL PGothic", "Noto Sans CJK JP", "sans-serif"};
 }
 
+namespace {
+
+// The first installed family of a fall-back list, looked up once per list:
+// windows ask for the same few lists many times, and each unresolved list
+// would send the font matcher through the missing names again.
+QStringList ResolvedFamilies(const QStringList& families) {
+  static QHash<QString, QStringList> resolved;
+  const QString key = families.join(QLatin1Char('\n'));
+  const auto found = resolved.constFind(key);
+  if (found != resolved.constEnd()) return *found;
+  QStringList result = families;
+  for (const QString& f : families) {
+    if (QFontDatabase::hasFamily(f)) {
+      result = QStringList{f};
+      break;
+    }
+  }
+  resolved.insert(key, result);
+  return result;
+}
+
+}  // namespace
+
 QFont MakeFont(const std::string& family, int heightPixels, bool bold) {
   QFont font;
   QStringList families;
   // A system that has the named font uses it.
   families << QString::fromUtf8(family.c_str()) << FallbackFamilies(family);
-  font.setFamilies(families);
   if (family == "Terminal") {
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
@@ -54,6 +78,7 @@ QFont MakeFont(const std::string& family, int heightPixels, bool bold) {
   } else {
     font.setStyleHint(QFont::SansSerif);
   }
+  font.setFamilies(ResolvedFamilies(families));
   font.setPixelSize(std::max(1, S(heightPixels)));
   font.setBold(bold);
   return font;

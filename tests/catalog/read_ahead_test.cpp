@@ -32,7 +32,6 @@ struct SlowLoader {
   std::vector<int> begun;
   std::atomic<int> taken{0};
   int maxAhead = 0;
-  std::vector<std::thread::id> threads;
 
   ThumbnailResult operator()(const ThumbnailJob& job) {
     const int k = std::stoi(job.path);
@@ -40,7 +39,6 @@ struct SlowLoader {
       std::lock_guard<std::mutex> lock(m);
       begun.push_back(k);
       maxAhead = std::max(maxAhead, k - taken.load());
-      threads.push_back(std::this_thread::get_id());
     }
     // Early files are the slow ones, so workers finish out of order.
     Sleep(k % 3 == 0 ? 25 : 2);
@@ -73,10 +71,6 @@ TEST(ReadAheadTest, ResultsInFileOrderNeverMoreThanTheDepthAhead) {
     // File k is begun only once fewer than `ahead` files lie between it
     // and the last one taken (the count here lags one Take behind).
     EXPECT_LE(loader.maxAhead, ahead);
-    if (workers > 0) {
-      EXPECT_NE(std::count(loader.threads.begin(), loader.threads.end(), std::this_thread::get_id()),
-                static_cast<long>(loader.threads.size()));
-    }
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace graphics {
 
@@ -164,6 +167,52 @@ TEST(BitmapTest, StretchShrinkByNonIntegerFactorKeepsMean) {
   double sum = 0;
   for (int x = 0; x < 3; ++x) sum += dst.PixelColor(x, 0) & 0xFF;
   EXPECT_NEAR(sum / 3, (0 + 30 + 60 + 90 + 120 + 150 + 210) / 7.0, 1.0);
+}
+
+// Every output pixel of a shrink in both directions is the area-weighted
+// mean of what it covers, per channel, for bright pictures and awkward
+// factors alike (the integer sums must neither overflow nor drift).
+TEST(BitmapTest, StretchShrinkIsTheAreaMeanInEveryChannel) {
+  const struct {
+    int sw, sh, dw, dh;
+  } cases[] = {{37, 23, 10, 7}, {1600, 12, 99, 1}, {5, 400, 5, 3}, {255, 255, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) +
+                 "x" + std::to_string(c.dh));
+    Bitmap src(c.sw, c.sh);
+    uint32_t seed = 12345;
+    auto channel = [&](int x, int y, int ch) {
+      return static_cast<double>((src.PixelColor(x, y) >> (8 * ch)) & 0xFF);
+    };
+    for (int y = 0; y < c.sh; ++y) {
+      for (int x = 0; x < c.sw; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        src.SetPixelColor(x, y, 0xE0E0E0u | ((seed >> 8) & 0x1F1F1Fu) | (x % 2 ? 0x00001Fu : 0));
+      }
+    }
+    Bitmap dst(c.dw, c.dh);
+    dst.StretchDraw({0, 0, c.dw, c.dh}, src);
+    const double fx = static_cast<double>(c.sw) / c.dw, fy = static_cast<double>(c.sh) / c.dh;
+    int off = 0;
+    for (int oy = 0; oy < c.dh; ++oy) {
+      for (int ox = 0; ox < c.dw; ++ox) {
+        for (int ch = 0; ch < 3; ++ch) {
+          double sum = 0;
+          for (int y = static_cast<int>(oy * fy); y < c.sh && y < (oy + 1) * fy; ++y) {
+            const double wy = std::min<double>(y + 1, (oy + 1) * fy) - std::max<double>(y, oy * fy);
+            for (int x = static_cast<int>(ox * fx); x < c.sw && x < (ox + 1) * fx; ++x) {
+              const double wx = std::min<double>(x + 1, (ox + 1) * fx) - std::max<double>(x, ox * fx);
+              sum += wx * wy * channel(x, y, ch);
+            }
+          }
+          const double mean = sum / (fx * fy);
+          const double got = static_cast<double>((dst.PixelColor(ox, oy) >> (8 * ch)) & 0xFF);
+          if (std::abs(got - mean) > 1.0) ++off;
+        }
+      }
+    }
+    EXPECT_EQ(off, 0);
+  }
 }
 
 TEST(BitmapTest, StretchEnlargeIsSmoothAndKeepsCorners) {
