@@ -36,7 +36,10 @@ tovra="$build/bin/tovra"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
-work="$(mktemp -d)"
+# A folder name that reads well in the pictures.
+work="/tmp/tovra-screenshots"
+[ -e "$work" ] && { echo "$work exists: is another run going on?" >&2; exit 1; }
+mkdir -p "$work"
 pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
@@ -57,7 +60,7 @@ pids+=($!)
 sleep 2
 
 # Pictures to browse: landscape, portrait, Japanese and mixed names.
-pics="$work/写真フォルダ"
+pics="$work/写真"
 mkdir -p "$pics"
 names=(sunset.jpg harbour.jpg 写真１.jpg 花火ｆｅｓ.jpg mixed名前_2024.jpg tower.bmp leaves.jpg
        night.jpg 夏の海.jpg clouds.jpg)
