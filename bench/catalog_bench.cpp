@@ -41,6 +41,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -299,20 +300,28 @@ std::string PrepareFolder(const std::string& root, const Corpus& c, int count) {
 
 // --- Floors -----------------------------------------------------------------
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::vector<uint8_t> data;
+// A file's bytes, read into memory that is not filled first (as a plain
+// read would be).
+struct FileBytes {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t length = 0;
+  const uint8_t* data() const { return bytes.get(); }
+  size_t size() const { return length; }
+  uint8_t operator[](size_t i) const { return bytes[i]; }
+};
+
+FileBytes ReadAll(const std::string& path) {
+  FileBytes data;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return data;
   struct stat st;
   if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    data.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = read(fd, data.data() + done, data.size() - done);
+    data.bytes.reset(new uint8_t[static_cast<size_t>(st.st_size)]);
+    while (data.length < static_cast<size_t>(st.st_size)) {
+      const ssize_t n = read(fd, data.bytes.get() + data.length, static_cast<size_t>(st.st_size) - data.length);
       if (n <= 0) break;
-      done += static_cast<size_t>(n);
+      data.length += static_cast<size_t>(n);
     }
-    data.resize(done);
   }
   close(fd);
   return data;
@@ -331,7 +340,7 @@ unsigned LoaderScale(int w, int h, float box) {
 }
 
 void BareJpegDecode(const std::string& path, unsigned scale, std::vector<uint8_t>& pixels) {
-  const std::vector<uint8_t> data = ReadAll(path);
+  const FileBytes data = ReadAll(path);
   jpeg_decompress_struct d;
   jpeg_error_mgr err;
   d.err = jpeg_std_error(&err);
@@ -365,7 +374,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
 }
 
 void BarePngDecode(const std::string& path, std::vector<uint8_t>& pixels) {
-  const std::vector<uint8_t> data = ReadAll(path);
+  const FileBytes data = ReadAll(path);
   MemReader reader{data.data(), data.size()};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -385,7 +394,7 @@ void BarePngDecode(const std::string& path, std::vector<uint8_t>& pixels) {
 
 // Reading, encoding and writing the pixels of a 24-bit BMP, nothing else.
 void BareBmpToJpeg(const std::string& source, const std::string& target, int quality) {
-  const std::vector<uint8_t> file = ReadAll(source);
+  const FileBytes file = ReadAll(source);
   const int w = static_cast<int>(file[18] | file[19] << 8 | file[20] << 16);
   const int h = static_cast<int>(file[22] | file[23] << 8 | file[24] << 16);
   const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
@@ -507,7 +516,7 @@ void MeasureCatalog(const CatalogCase& c, const std::string& folder) {
     for (const std::string& f : files) {
       if (c.corpus.kind == Kind::Jpeg) BareJpegDecode(f, scale, pixels);
       if (c.corpus.kind == Kind::Png) BarePngDecode(f, pixels);
-      if (c.corpus.kind == Kind::Bmp) pixels = ReadAll(f);
+      if (c.corpus.kind == Kind::Bmp) ReadAll(f);
     }
   };
   floorPass();  // the files into the page cache for both contenders

@@ -5,7 +5,8 @@ set -euo pipefail
 mode="${1:-run}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-packages=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev)
+packages=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev
+          qt6-translations-l10n)
 case "$mode" in
   run)
     # Running needs only the program, its viewer and the two plug-ins, built
@@ -17,7 +18,8 @@ case "$mode" in
     build="${TOVRA_BUILD_DIR:-$here/build}"
     # Window tests draw text, so some font must be there; the install test
     # checks the desktop entry and the AppStream data with their validators.
-    packages+=(googletest libgtest-dev fonts-dejavu-core desktop-file-utils appstream)
+    packages+=(googletest libgtest-dev fonts-dejavu-core desktop-file-utils appstream
+               fonts-ipafont-gothic fonts-ipafont-mincho)
     ;;
   *)
     echo "usage: scripts/setup.sh run|test" >&2

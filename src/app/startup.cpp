@@ -19,6 +19,7 @@
 #include "forms/rendir.h"
 #include "forms/takefile.h"
 #include "ui/dialogs.h"
+#include "ui/look.h"
 
 std::string CommandLineText;
 
@@ -90,6 +91,7 @@ void KeepPictureMemory() {
 int RunTovra(int argc, char** argv) {
   KeepPictureMemory();
   QApplication app(argc, argv);
+  ui::LoadQtTranslations();
   // The constructor has removed the options Qt took as its own from argv.
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);

@@ -16,6 +16,8 @@ void Tcatlog_f::FormActivate() {
   catalog::ApplyGeometry(catalog::GeometryForMode(Form1->RadioButton1->isChecked()));
   SetPosition(100, 20);
   ScrollBox1->verticalScrollBar()->setSingleStep(CellPitch);
+  // The last opening's description named a file of another catalog.
+  SetStatusText("");
   if (ImageFileCount > 0) BuildCatalog();
 }
 

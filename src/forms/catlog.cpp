@@ -43,8 +43,7 @@ const MenuItem kMenu[] = {
 }  // namespace
 
 Tcatlog_f::Tcatlog_f() : ui::TForm("一覧表示", 676, 361) {
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  SetBorderIcons(BorderIcons::CloseOnly);
   setFont(ui::MakeFont("ＭＳ Ｐゴシック", 20));
   setBackgroundRole(QPalette::Button);
 
@@ -73,6 +72,7 @@ Tcatlog_f::Tcatlog_f() : ui::TForm("一覧表示", 676, 361) {
   StatusBar1->setPalette(sp);
   StatusBar1->setFont(ui::MakeFont("MS UI Gothic", 15));
   StatusBar1->setTextFormat(Qt::PlainText);
+  StatusBar1->setContentsMargins(ui::S(4), 0, ui::S(4), 0);
   layout->addWidget(StatusBar1);
 
   ScrollBox1 = new QScrollArea(Client());
@@ -135,7 +135,8 @@ void Tcatlog_f::ApplyCanvasLayout(const catalog::CanvasLayout& layout) {
   const int bar = layout.scrollBar ? ScrollBox1->verticalScrollBar()->sizeHint().width() : 0;
   const int width = std::max(layout.canvasWidth,
                              CellPitch * ColumnCount + frame + bar);
-  resize(width, height);
+  // The border is fixed: the window sizes itself to its grid.
+  setFixedSize(width, height);
 }
 
 void Tcatlog_f::keyPressEvent(QKeyEvent* e) {

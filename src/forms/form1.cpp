@@ -29,12 +29,13 @@ std::string CurrentFolder() {
 }  // namespace
 
 TForm1::TForm1() : ui::TForm("Tovra", 672, 455) {
-  // Sizeable, with the minimise box but no maximise box.
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(ui::MakeFont("ＭＳ Ｐゴシック", 15));
   BuildComponents();
   BuildMenus();
+  // The client area below the menu bar is the design's.
+  resize(width(), ui::S(455) + menuBar()->sizeHint().height());
+  // No maximise box: some managers offer one on every sizeable border.
+  SetBorderIcons(BorderIcons::MinimiseAndClose);
   FormCreate();
 }
 
@@ -50,14 +51,17 @@ void TForm1::BuildComponents() {
   ComboBox1 = new ui::TComboBox(p);
   ComboBox1->setFont(ui::MakeFont("ＭＳ Ｐゴシック", 18));
   ui::Place(ComboBox1, 216, 14, 129, 26);
+  ComboBox1->SetFitText(true);
 
   RadioGroup2 = new QGroupBox(QStringLiteral("Hidden"), p);
   ui::Place(RadioGroup2, 350, 8, 57, 40);
+  ui::StyleGroupFrame(RadioGroup2);
   CheckBox1 = new QCheckBox(p);
   ui::Place(CheckBox1, 360, 28, 17, 15);
 
   RadioGroup1 = new QGroupBox(QString::fromUtf8("サムネイル"), p);
   ui::Place(RadioGroup1, 410, 8, 113, 41);
+  ui::StyleGroupFrame(RadioGroup1);
   RadioButton1 = new QRadioButton(QStringLiteral("110"), p);
   RadioButton2 = new QRadioButton(QStringLiteral("170"), p);
   ui::Place(RadioButton1, 416, 24, 49, 17);

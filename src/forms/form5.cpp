@@ -1,6 +1,7 @@
 #include "forms/form5.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <unistd.h>
 
 #include "app/tovra1.h"
@@ -50,7 +51,9 @@ TForm5::TForm5() : ui::TForm("", 509, 339) {
   QLabel* label = LabeledEdit1->Label();
   label->setFont(ui::MakeFont("ＭＳ Ｐゴシック", 15, true));
   label->adjustSize();
-  label->move(LabeledEdit1->Edit()->x(), LabeledEdit1->Edit()->y() - label->height() - ui::S(2));
+  // Never above the window's top edge: a taller fall-back font eats the gap first.
+  const int editTop = LabeledEdit1->Edit()->y();
+  label->move(LabeledEdit1->Edit()->x(), std::max(0, editTop - label->height() - ui::S(2)));
 
   setTabOrder(DriveComboBox1, DirectoryListBox1);
   setTabOrder(DirectoryListBox1, Button1);

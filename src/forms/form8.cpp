@@ -23,8 +23,7 @@ const std::vector<std::string>& TForm8::HelpLines() {
 
 // Sized to its contents: the memo and the button below it.
 TForm8::TForm8() : ui::TForm("Help", 633, 250) {
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  SetBorderIcons(BorderIcons::CloseOnly);
   setFont(ui::MakeFont("ＭＳ Ｐゴシック", 15));
   QPalette p = Client()->palette();
   p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));

@@ -10,7 +10,7 @@ const std::vector<std::string>& THelp::HelpLines() {
       "使用法",
       "",
       "画像の表示には　pelmo.exe　を　Tovra　と同じフォルダに置いてください",
-      "または，コマンドラインのパラメ－タで　Ｖｉｅｗｅｒ　のパスを指定すると（例　Tovra　/opt/viewer/show）",
+      "または，コマンドラインのパラメ－タで　Ｖｉｅｗｅｒ　のパスを指定すると（例　tovra　/opt/viewer/show）",
       " 他の Ｖｉｅｗｅｒ も使用可能",
       "　ReadOnly　も無条件で削除するので要注意",
       "",

@@ -10,7 +10,8 @@
 #include "ui/scale.h"
 
 TTakeFile::TTakeFile() : ui::TForm("名前変更", 444, 180) {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // No title-bar buttons; where a manager still offers a close, it cancels.
+  SetBorderIcons(BorderIcons::None);
   SetPosition(557, 124);
   setFont(ui::MakeFont("ＭＳ Ｐゴシック", 15));
   QWidget* p = Client();

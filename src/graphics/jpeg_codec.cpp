@@ -95,7 +95,7 @@ void OnProgress(j_common_ptr cinfo) {
 // Before anything is allocated for the picture: the scan's bytes must be
 // able to hold every 8x8 block of its components. A Huffman-coded block
 // takes at least one bit; arithmetic coding (and a scan that skips the DC
-// values) can go lower, so it is granted 32 blocks a byte.
+// values) can go lower, so it is granted 16 blocks a byte.
 void CheckScanFits(j_decompress_ptr cinfo) {
   uint64_t blocks = 0;
   for (int i = 0; i < cinfo->comps_in_scan; ++i) {
@@ -103,8 +103,17 @@ void CheckScanFits(j_decompress_ptr cinfo) {
     blocks += uint64_t{c->width_in_blocks} * c->height_in_blocks;
   }
   const bool dense = !cinfo->arith_code && (!cinfo->progressive_mode || cinfo->Ss == 0);
-  const uint64_t perByte = dense ? 8 : 32;
-  const uint64_t have = cinfo->src->bytes_in_buffer;
+  const uint64_t perByte = dense ? 8 : 16;
+  // Bytes after the end-of-image marker describe nothing.
+  const JOCTET* p = cinfo->src->next_input_byte;
+  const size_t rest = cinfo->src->bytes_in_buffer;
+  uint64_t have = rest;
+  for (size_t i = 0; i + 1 < rest; ++i) {
+    if (p[i] == 0xFF && p[i + 1] == JPEG_EOI) {
+      have = i;
+      break;
+    }
+  }
   if (blocks > have * perByte + 64) {
     Context* ctx = reinterpret_cast<Context*>(cinfo->err);
     std::snprintf(ctx->message, sizeof ctx->message, "the file is too short for a picture of %u x %u",

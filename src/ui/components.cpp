@@ -1,7 +1,11 @@
 #include "ui/components.h"
 
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QScrollBar>
 #include <algorithm>
 #include <filesystem>
@@ -162,6 +166,7 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) {
+    FitText();
     if (OnChange) Guard(OnChange);
   });
   connect(this, &QComboBox::activated, this, [this](int) {
@@ -174,6 +179,39 @@ std::string TComboBox::Text() const { return U(currentText()); }
 void TComboBox::SetText(const std::string& text) {
   const QSignalBlocker block(this);
   setEditText(Q(text));
+  FitText();
+  // A text wider than the box shows from its first character.
+  lineEdit()->setCursorPosition(0);
+}
+
+void TComboBox::SetFitText(bool on) {
+  fit_ = on;
+  FitText();
+}
+
+void TComboBox::resizeEvent(QResizeEvent* e) {
+  QComboBox::resizeEvent(e);
+  FitText();
+}
+
+void TComboBox::FitText() {
+  if (!fit_) return;
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  // QLineEdit keeps two pixels each side of its text.
+  const int room = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this).width() - 4;
+  QFont f = font();
+  const int full = f.pixelSize();
+  if (full <= 0) return;
+  int px = full;
+  const int floor = std::max(1, full * 7 / 10);
+  const QString text = currentText();
+  for (; px > floor; --px) {
+    f.setPixelSize(px);
+    if (QFontMetrics(f).horizontalAdvance(text) <= room) break;
+  }
+  f.setPixelSize(px);
+  lineEdit()->setFont(f);
 }
 
 void TComboBox::ClearItems() {
@@ -240,9 +278,45 @@ void TPanel::paintEvent(QPaintEvent* e) {
   if (OnPaint) Guard(OnPaint);
 }
 
+void FitLabels(QWidget* container) {
+  const QList<QWidget*> kids = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* w : kids) {
+    if (qobject_cast<QGroupBox*>(w) || qobject_cast<TPanel*>(w)) FitLabels(w);
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || label->wordWrap() || label->text().isEmpty()) continue;
+    const QSize hint = label->sizeHint();
+    if (hint.width() <= label->width() && hint.height() <= label->height()) continue;
+    int right = container->width();
+    for (const QWidget* other : kids) {
+      if (other == label || other->isHidden()) continue;
+      const QRect g = other->geometry();
+      if (g.contains(label->geometry())) continue;  // a frame around it
+      const bool besideIt = g.top() < label->geometry().bottom() && g.bottom() > label->geometry().top();
+      if (besideIt && g.left() >= label->geometry().right()) right = std::min(right, g.left() - 1);
+    }
+    const int width = std::max(label->width(), std::min(hint.width(), right - label->x()));
+    label->resize(width, std::max(label->height(), hint.height()));
+  }
+}
+
+void StyleGroupFrame(QGroupBox* group) {
+  const QFontMetrics fm(group->font());
+  const int half = fm.height() / 2;
+  group->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 0px;"
+                                      " margin-top: %1px; padding: 0px; }"
+                                      " QGroupBox::title { subcontrol-origin: margin;"
+                                      " subcontrol-position: top left; left: %2px; padding: 0px %3px; }")
+                           .arg(half)
+                           .arg(S(3))
+                           .arg(std::max(1, S(1))));
+}
+
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
-  setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Lines wrap at the memo's width; only a vertical scroll bar, if any.
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetLines(const std::vector<std::string>& lines) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QLabel;
+class QGroupBox;
 
 namespace ui {
 
@@ -89,6 +90,16 @@ class TComboBox : public QComboBox {
   void AddItem(const std::string& item);
   std::vector<std::string> Items() const;
   std::function<void()> OnChange;
+  // Lets the edit's font shrink, down to seven tenths, so that the whole
+  // text fits the box.
+  void SetFitText(bool on);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void FitText();
+  bool fit_ = false;
 };
 
 // A one-line edit with its label on the left.
@@ -127,6 +138,14 @@ class TPanel : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 };
+
+// Widens labels that their text would overflow, as far as the next control
+// on their right allows; group frames and panels inside are done too.
+void FitLabels(QWidget* container);
+
+// A group frame drawn around its controls with the caption set into its top
+// line, so a low frame still reads as a frame.
+void StyleGroupFrame(QGroupBox* group);
 
 // A read-only memo holding lines of text.
 class TMemo : public QPlainTextEdit {

@@ -2,24 +2,56 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QTreeView>
+
+#include "ui/form.h"
+#include "ui/scale.h"
 
 #include "ui/components.h"
 
 namespace ui {
 namespace {
 
-QWidget* ActiveParent() {
-  QWidget* w = QApplication::activeModalWidget();
-  if (!w) w = QApplication::activeWindow();
-  return w;
+QWidget* ActiveParent() { return OpenerWindow(); }
+
+// Wide enough that the title bar shows the whole caption beside the
+// manager's buttons.
+void MakeRoomForCaption(QMessageBox& box, const QString& caption) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid || caption.trimmed().isEmpty()) return;
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const QFontMetrics fm(titleFont);
+  const int buttons = 5 * (fm.height() + S(8));
+  const int width = fm.horizontalAdvance(caption) + buttons;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
+// Every column of the detail view shown whole, the name column taking the rest.
+void ShowColumnsWhole(QFileDialog& dlg) {
+  for (QTreeView* view : dlg.findChildren<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    if (header->count() == 0) continue;
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
 }
 
 class QtDialogs : public DialogSeam {
  public:
   int MessageBox(const std::string& text, const std::string& caption, int buttons) override {
     QMessageBox box(ActiveParent());
-    box.setWindowTitle(Q(caption));
+    // An empty title would be replaced by the program's name.
+    const QString title = Q(caption);
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
+    MakeRoomForCaption(box, title);
     box.setText(Q(text));
     if (buttons == MB_OKCANCEL) {
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -40,6 +72,10 @@ class QtDialogs : public DialogSeam {
                              const std::string& filter) override {
     QFileDialog dlg(ActiveParent(), Q(title));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setViewMode(QFileDialog::Detail);
+    dlg.resize(S(760), S(460));
+    ShowColumnsWhole(dlg);
     // Outputs replace files of the same name without asking.
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!filter.empty()) dlg.setNameFilter(Q(filter));

@@ -1,6 +1,9 @@
 #include "ui/drive_combo_box.h"
 
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <algorithm>
 
 #include "platform/text.h"
@@ -179,6 +182,12 @@ void TDriveComboBox::showEvent(QShowEvent* e) {
 void TDriveComboBox::showPopup() {
   // Mounts come and go while the window is open.
   Refresh();
+  // The list is as wide as its longest entry, never cut in the middle.
+  int widest = width();
+  const QFontMetrics fm(view()->font());
+  const int frame = 2 * view()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+  for (int i = 0; i < count(); ++i) widest = std::max(widest, fm.horizontalAdvance(itemText(i)) + frame);
+  view()->setMinimumWidth(widest);
   QComboBox::showPopup();
 }
 

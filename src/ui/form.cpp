@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 #include "ui/components.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
+#include "ui/look.h"
 #include "ui/scale.h"
 
 namespace ui {
@@ -17,6 +21,7 @@ int g_modalDepth = 0;
 }  // namespace
 
 TForm::TForm(const std::string& caption, int clientWidth, int clientHeight) {
+  InstallFormStyle();
   SetCaption(caption);
   auto* client = new QWidget(this);
   SetClient(client);
@@ -37,12 +42,76 @@ void TForm::SetFixedBorder() {
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
 }
 
-void TForm::SetPosition(int left, int top) { move(left, top); }
+void TForm::SetBorderIcons(BorderIcons icons) {
+  Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  switch (icons) {
+    case BorderIcons::MinimiseAndClose:
+      flags |= Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+               Qt::WindowCloseButtonHint;
+      break;
+    case BorderIcons::CloseOnly:
+      // A dialog: managers that ignore the hints still leave out minimise.
+      flags |= Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      break;
+    case BorderIcons::None:
+      flags |= Qt::Dialog;
+      break;
+  }
+  setWindowFlags(flags);
+  SetFixedBorder();
+}
 
-std::string TForm::Caption() const { return U(windowTitle()); }
+void TForm::SetPosition(int left, int top) {
+  position_ = QPoint(left, top);
+  hasPosition_ = true;
+  if (isVisible()) PlaceFrame(position_);
+}
+
+namespace {
+
+bool HasWindowManager() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != "offscreen" && platform != "minimal";
+}
+
+// Until the manager has framed a new window its frame is unknown and a move
+// would place the client area instead; wait a moment for it.
+void WaitForFrame(QWidget* w) {
+  if (!HasWindowManager()) return;
+  QElapsedTimer timer;
+  timer.start();
+  while (w->frameGeometry() == w->geometry() && timer.elapsed() < 500) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  }
+}
+
+}  // namespace
+
+void TForm::PlaceFrame(const QPoint& topLeft) {
+  WaitForFrame(this);
+  // A window's position is that of its frame.
+  move(topLeft);
+}
+
+void TForm::CentreOver(const QWidget* opener) {
+  WaitForFrame(this);
+  const QScreen* screen = opener ? opener->screen() : this->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QRect frame = frameGeometry();
+  QPoint centre = opener ? opener->frameGeometry().center() : area.center();
+  QPoint topLeft(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2);
+  topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+  topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+  move(topLeft);
+}
+
+std::string TForm::Caption() const { return caption_; }
 
 void TForm::SetCaption(const std::string& caption) {
-  setWindowTitle(Q(caption));
+  caption_ = caption;
+  // The platform would put the program's name into an empty title.
+  setWindowTitle(caption.empty() ? QStringLiteral(" ") : Q(caption));
 }
 
 void TForm::Activate() {
@@ -55,8 +124,16 @@ int TForm::ShowModal() {
   showing_ = true;
   ++g_modalDepth;
   setWindowModality(Qt::ApplicationModal);
+  QWidget* opener = OpenerWindow();
+  if (opener == this) opener = nullptr;
   show();
+  if (hasPosition_) {
+    PlaceFrame(position_);
+  } else {
+    CentreOver(opener);
+  }
   Activate();
+  FitLabels(Client());
   // The activation may already have closed the form (a cancelled build).
   if (showing_ && !CurrentDialogSeam()->AnswerModal(*this) && showing_) {
     QEventLoop loop;
@@ -93,6 +170,13 @@ void TForm::closeEvent(QCloseEvent* event) {
 TForm* TForm::MainForm() { return g_mainForm; }
 void TForm::SetMainForm(TForm* form) { g_mainForm = form; }
 int TForm::ModalDepth() { return g_modalDepth; }
+
+QWidget* OpenerWindow() {
+  QWidget* w = QApplication::activeModalWidget();
+  if (!w) w = QApplication::activeWindow();
+  if (!w && g_mainForm && g_mainForm->isVisible()) w = g_mainForm;
+  return w ? w->window() : nullptr;
+}
 
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

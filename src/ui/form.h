@@ -40,8 +40,16 @@ class TForm : public QMainWindow {
   QWidget* Client() const { return client_; }
   // A fixed, non-resizable border.
   void SetFixedBorder();
-  // Screen position in pixels (not scaled: positions are screen pixels).
+  // Which buttons the title bar offers. A border the user cannot size offers
+  // no maximise box on any window manager.
+  enum class BorderIcons { MinimiseAndClose, CloseOnly, None };
+  void SetBorderIcons(BorderIcons icons);
+  // The design position of the window's frame in screen pixels (not
+  // scaled), kept for every later showing. Forms without one open centred
+  // over the window that opened them.
   void SetPosition(int left, int top);
+  bool HasDesignPosition() const { return hasPosition_; }
+  QPoint DesignPosition() const { return position_; }
   std::string Caption() const;
   void SetCaption(const std::string& caption);
 
@@ -54,12 +62,23 @@ class TForm : public QMainWindow {
   void SetClient(QWidget* client);
 
  private:
+  // Moves the frame once the window manager has framed the window.
+  void PlaceFrame(const QPoint& topLeft);
+  void CentreOver(const QWidget* opener);
+
   QWidget* client_ = nullptr;
+  std::string caption_;
+  QPoint position_;
+  bool hasPosition_ = false;
   QEventLoop* loop_ = nullptr;
   bool showing_ = false;
   bool closing_ = false;
   int modalResult_ = mrNone;
 };
+
+// The window a message box or form opens over: the modal form on top, else
+// the active window, else the main window. nullptr when none is shown.
+QWidget* OpenerWindow();
 
 // Lets pending window messages run (the long loops call it between files).
 void ProcessMessages();

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <QStringList>
 #include <QWidget>
 #include <cmath>
 
@@ -30,6 +31,16 @@ void Place(QWidget* w, int left, int top, int width, int height) {
 }
 
 void PlaceAt(QWidget* w, int left, int top) { w->move(S(left), S(top)); }
+
+QStringList FallbackFamilies(const std::string& family) {
+  // IPA's fonts share the design fonts' metrics: a full-width character is
+  // one em, a half-width one half an em, and the line is about one em high.
+  if (family == "Terminal") return {"IPAGothic", "monospace"};
+  if (family == "ＭＳ Ｐ明朝") return {"IPAPMincho", "IPAMincho", "Noto Serif CJK JP", "serif"};
+  if (family == "ＭＳ 明朝") return {"IPAMincho", "IPAPMincho", "Noto Serif CJK JP", "serif"};
+  if (family == "ＭＳ ゴシック") return {"IPAGothic", "IPAPGothic", "Noto Sans CJK JP", "sans-serif"};
+  return {"IPAPGothic", "IPAGothic", "VL PGothic", "Noto Sans CJK JP", "sans-serif"};
+}
 
 namespace {
 
@@ -57,16 +68,14 @@ QStringList ResolvedFamilies(const QStringList& families) {
 QFont MakeFont(const std::string& family, int heightPixels, bool bold) {
   QFont font;
   QStringList families;
+  // A system that has the named font uses it.
+  families << QString::fromUtf8(family.c_str()) << FallbackFamilies(family);
   if (family == "Terminal") {
-    families << QFontDatabase::systemFont(QFontDatabase::FixedFont).family() << "monospace";
     font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
   } else if (family == "ＭＳ Ｐ明朝" || family == "ＭＳ 明朝") {
-    families << QString::fromUtf8(family.c_str()) << "Noto Serif CJK JP" << "IPAPMincho"
-             << "IPAMincho" << "serif";
     font.setStyleHint(QFont::Serif);
   } else {
-    families << QString::fromUtf8(family.c_str()) << "Noto Sans CJK JP" << "IPAPGothic"
-             << "IPAGothic" << "VL PGothic" << "sans-serif";
     font.setStyleHint(QFont::SansSerif);
   }
   font.setFamilies(ResolvedFamilies(families));

@@ -1,5 +1,6 @@
 #pragma once
 // Window layouts are given in design pixels at 120 pixels per inch.
+#include <QStringList>
 #include <string>
 
 class QWidget;
@@ -21,5 +22,7 @@ void PlaceAt(QWidget* w, int left, int top);
 // height in design pixels. Families this system lacks fall back to a
 // Japanese sans or serif, or the fixed-pitch font.
 QFont MakeFont(const std::string& family, int heightPixels, bool bold = false);
+// The installed families tried, in order, after the named one.
+QStringList FallbackFamilies(const std::string& family);
 
 }  // namespace ui

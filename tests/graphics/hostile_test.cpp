@@ -234,6 +234,13 @@ TEST(HostileJpegTest, HugeDeclaredSizesWithFewBytesAreRefusedCheaply) {
   }
 }
 
+TEST(HostileJpegTest, BytesAfterTheEndOfThePictureDescribeNothing) {
+  // 2048 x 2048 needs 12 KB of scan at the least; the file has 7 KB of it
+  // and then 10 KB of filler after its end marker.
+  const std::string bytes = WithFrameSize(EncodeTestJpeg({}), 2048, 2048) + std::string(10000, 'x');
+  EXPECT_EQ(ErrorOf([&] { DecodeJpeg(bytes); }), "JPEG error: the file is too short for a picture of 2048 x 2048");
+}
+
 TEST(HostileJpegTest, ACutScanShowsWhatItHoldsOrIsRefused) {
   for (bool progressive : {false, true}) {
     const std::string name = progressive ? "progressive" : "baseline";
