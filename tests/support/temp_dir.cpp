@@ -12,8 +12,36 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
+namespace {
+
+// One private folder per test process holds every TempDir, so a test that
+// looks beside its folder never sees what other processes left in /tmp.
+class ProcessRoot {
+ public:
+  ProcessRoot() {
+    std::string templ = (fs::temp_directory_path() / "tovra-run-XXXXXX").string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = templ;
+  }
+  ~ProcessRoot() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const std::string& Root() {
+  static ProcessRoot root;
+  return root.path();
+}
+
+}  // namespace
+
 TempDir::TempDir() {
-  std::string templ = (fs::temp_directory_path() / "tovra-test-XXXXXX").string();
+  std::string templ = Root() + "/tovra-test-XXXXXX";
   if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A real folder under /tmp for one test, removed with everything in it.
+// A real folder for one test, inside a folder private to the test process,
+// removed with everything in it.
 #include <cstdint>
 #include <string>
 
