@@ -1,12 +1,16 @@
 #include "browser/file_list.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "app/startup.h"
 #include "app/tovra1.h"
+#include "catalog/catlog1.h"
+#include "forms/catlog.h"
 #include "forms/form1.h"
 #include "platform/dir_search.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace {
@@ -35,6 +39,27 @@ void SetFileItemsEnabled(bool on) {
 
 std::vector<ImageFileEntry> g_collected;
 
+// Once the catalog is closing, the repaint it asks for may rebuild the list.
+bool CatalogOpen() { return catlog_f && catlog_f->Showing() && !catlog_f->Closing(); }
+
+// The names the open catalog holds: the listed names it was built from and
+// the names its own renames gave. The list is the catalog's entry table
+// while it is open, so a file that only appeared in the folder meanwhile
+// (the catalog saved as index.jpg there) waits for the rebuild after the
+// catalog closes instead of shifting every entry behind it.
+std::set<std::string> CatalogNames() {
+  std::set<std::string> names;
+  const int count = std::clamp(ImageFileCount, 0, kImageFileCapacity);
+  for (int k = 0; k < count; ++k) names.insert(ImageFileList[static_cast<size_t>(k)].FileName);
+  const std::string folder = Form1->DirectoryListBox1->Directory();
+  const int built = std::clamp(std::min(ImageFileCount, BuiltCount), 0, kCatalogCapacity);
+  for (int k = 0; k < built; ++k) {
+    const std::string& path = CatalogTable[static_cast<size_t>(k)].Path;
+    if (!path.empty() && platform::FolderOf(path) == folder) names.insert(platform::NameOf(path));
+  }
+  return names;
+}
+
 }  // namespace
 
 void AddIfMatching(const std::string& name, uint32_t size, int last) {
@@ -48,12 +73,17 @@ std::string FileCountText() {
 }
 
 void RefreshFileList() {
+  const bool catalogOpen = CatalogOpen();
+  const std::set<std::string> catalogNames = catalogOpen ? CatalogNames() : std::set<std::string>();
   const int last = ParseExtensionFilter(Form1->ComboBox1->Text());
   Form1->ListBox1->Clear();
   ImageFileCount = 0;
   g_collected.clear();
   std::vector<platform::FindEntry> kept;
   SearchFolder(kept);
+  if (catalogOpen) {
+    std::erase_if(kept, [&catalogNames](const platform::FindEntry& e) { return !catalogNames.contains(e.name); });
+  }
   for (const auto& e : kept) AddIfMatching(e.name, e.size, last);
 
   // Every match is sorted, then the first ones by name fill the list.
@@ -111,6 +141,8 @@ bool FileSizeChanged(const std::string& name, int position) {
 }
 
 void CheckListCurrent() {
+  // The open catalog's entries are the list; it is rebuilt when it closes.
+  if (CatalogOpen()) return;
   if (FolderChanged()) {
     RefreshFileList();
     return;

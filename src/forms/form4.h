@@ -80,4 +80,6 @@ class TForm4 : public ui::TForm {
   // The last text put in, byte for byte; names that are not valid UTF-8
   // survive a save as long as the user has not edited the text.
   std::string generated_;
+  // The text area's content right after generated_ was put in.
+  QString generatedShown_;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "graphics/picture_error.h"
+#include "platform/temp_output.h"
 
 namespace graphics {
 
@@ -117,28 +118,26 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(path) {
       throw PictureError("Cannot create file \"" + path + "\": the file is read-only");
     }
     mode_ = st.st_mode & 07777;
+    replaced_ = true;
+    uid_ = st.st_uid;
+    gid_ = st.st_gid;
   }
-  const size_t slash = target_.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::string tmpl = dir + "." + name + ".tmp-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) throw PictureError("Cannot create file \"" + path + "\": " + ErrnoText(errno));
-  temp_ = buf.data();
-  file_ = ::fdopen(fd, "wb");
+  // An unnamed file, or a short hidden name: a save killed half-way leaves
+  // nothing, and a name of 255 bytes still has room beside it.
+  temp_ = std::make_unique<platform::TempOutput>(target_);
+  if (!temp_->ok()) throw PictureError("Cannot create file \"" + path + "\": " + ErrnoText(temp_->error()));
+  const int fd = ::fcntl(temp_->fd(), F_DUPFD_CLOEXEC, 0);
+  file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (!file_) {
     const int err = errno;
-    ::close(fd);
-    ::unlink(temp_.c_str());
+    if (fd >= 0) ::close(fd);
+    temp_.reset();
     throw PictureError("Cannot create file \"" + path + "\": " + ErrnoText(err));
   }
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
   if (file_) std::fclose(file_);
-  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
 }
 
 void AtomicFileWriter::Write(const void* data, size_t size) {
@@ -151,14 +150,18 @@ void AtomicFileWriter::Commit() {
   if (std::fflush(file_) != 0 || std::ferror(file_)) {
     throw PictureError("Cannot write file \"" + target_ + "\": " + ErrnoText(errno));
   }
-  ::fchmod(::fileno(file_), mode_);
   const int rc = std::fclose(file_);
   file_ = nullptr;
   if (rc != 0) throw PictureError("Cannot write file \"" + target_ + "\": " + ErrnoText(errno));
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    throw PictureError("Cannot create file \"" + target_ + "\": " + ErrnoText(errno));
+  // The replaced file's owner where we may (root); chown clears setuid and
+  // setgid, so the mode comes after it.
+  if (replaced_) {
+    [[maybe_unused]] const int owned = ::fchown(temp_->fd(), uid_, gid_);
   }
-  committed_ = true;
+  ::fchmod(temp_->fd(), mode_);
+  if (const int err = temp_->Commit(true)) {
+    throw PictureError("Cannot create file \"" + target_ + "\": " + ErrnoText(err));
+  }
 }
 
 }  // namespace graphics

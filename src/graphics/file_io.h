@@ -2,8 +2,13 @@
 // File reading and replace-by-rename writing shared by the codecs.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace platform {
+class TempOutput;
+}
 
 namespace graphics {
 
@@ -17,8 +22,9 @@ int OpenPictureFile(const std::string& path, std::string* why);
 // is not a regular file, or is larger than maxBytes.
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes = size_t{1} << 31);
 
-// Writes a new file beside the destination and renames it into place on
-// Commit, so a failed save leaves any old file intact and no partial file.
+// Writes a new file in the destination's folder (unnamed where the file
+// system allows) and puts it in place on Commit, so a failed or killed save
+// leaves any old file intact and no partial file.
 // A read-only destination (owner write bit clear) is refused, also for root.
 class AtomicFileWriter {
  public:
@@ -33,10 +39,11 @@ class AtomicFileWriter {
 
  private:
   std::string target_;
-  std::string temp_;
+  std::unique_ptr<platform::TempOutput> temp_;
   FILE* file_ = nullptr;
   unsigned mode_ = 0;
-  bool committed_ = false;
+  bool replaced_ = false;
+  unsigned uid_ = 0, gid_ = 0;
 };
 
 }  // namespace graphics

@@ -34,6 +34,7 @@ QString ToEditorText(const std::string& crlf) { return ui::Q(ReplaceAll(crlf, "\
 void TForm4::FormActivate() {
   RichEdit1->clear();
   generated_.clear();
+  generatedShown_.clear();
   Layout = html::LayoutFor(Form1 && Form1->RadioButton1->isChecked());
 }
 
@@ -46,6 +47,7 @@ void TForm4::PutSource(const std::string& text) {
   generated_ = all;
   RichEdit1->clear();
   RichEdit1->insertPlainText(ToEditorText(all));
+  generatedShown_ = RichEdit1->toPlainText();
 }
 
 void TForm4::N3Click() {
@@ -68,7 +70,9 @@ void TForm4::TableHTML1Click() {
 
 std::string TForm4::SourceBytes() const {
   const QString shown = RichEdit1->toPlainText();
-  if (!generated_.empty() && shown == ToEditorText(generated_)) return generated_;
+  // Unedited, the file gets the bytes generated for every name, whatever
+  // the text area made of a CR, an LF or an odd byte inside one.
+  if (!generated_.empty() && shown == generatedShown_) return generated_;
   return ReplaceAll(ui::U(shown), "\n", "\r\n");
 }
 

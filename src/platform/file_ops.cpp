@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,16 +12,14 @@
 #include "platform/fs_internal.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
-
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
+#include "platform/temp_output.h"
 
 namespace platform {
 
 using internal::CheckPathArg;
 using internal::Fail;
 using internal::FailCode;
+using internal::RenameNoReplace;
 
 namespace {
 
@@ -34,47 +32,6 @@ bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 bool SameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Renames from to to unless to exists; 0 or an errno value (EEXIST when to
-// exists). Where the file system refuses the no-replace flag, a hard link
-// (files) or a freshly made folder (folders) claims the name first, so an
-// existing entry is never replaced.
-int RenameNoReplace(const std::string& from, const std::string& to, bool isDir) {
-  const int fallback = internal::NoReplaceFallbackForTesting();
-  if (fallback == 0) {
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    const int err = errno;
-    if (err != EINVAL && err != ENOSYS) return err;
-  }
-
-  if (!isDir) {
-    const bool linked = fallback < 2 && ::link(from.c_str(), to.c_str()) == 0;
-    if (linked) {
-      if (::unlink(from.c_str()) == 0) return 0;
-      const int unlinkErr = errno;
-      ::unlink(to.c_str());
-      return unlinkErr;
-    }
-    const int linkErr = fallback < 2 ? errno : EPERM;
-    if (linkErr != EPERM && linkErr != EOPNOTSUPP && linkErr != EMLINK) return linkErr;
-    // No hard links here: claim the name with an empty placeholder that
-    // the rename then replaces.
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    ::close(fd);
-    if (::rename(from.c_str(), to.c_str()) == 0) return 0;
-    const int renameErr = errno;
-    ::unlink(to.c_str());
-    return renameErr;
-  }
-
-  // A folder may only replace an empty folder, which we make ourselves.
-  if (::mkdir(to.c_str(), 0700) != 0) return errno;
-  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
-  const int renameErr = errno;
-  ::rmdir(to.c_str());
-  return renameErr;
 }
 
 // Umask of the process, read without changing it.
@@ -107,47 +64,44 @@ bool WriteAll(int fd, const char* data, size_t size, int& err) {
   return true;
 }
 
-// A temporary file beside target, hidden, removed again unless Keep() was
-// called.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target) {
-    const std::string folder = FolderOf(target);
-    path_ = JoinPath(folder.empty() ? std::string(".") : folder, ".tovra-XXXXXX");
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) err_ = errno;
-  }
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!kept_ && err_ == 0) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  int error() const { return err_; }
-  const std::string& path() const { return path_; }
-  // Flushes to disk and closes; 0 or an errno value.
-  int Finish() {
-    int result = 0;
-    if (::fsync(fd_) != 0) result = errno;
-    if (::close(fd_) != 0 && result == 0) result = errno;
-    fd_ = -1;
-    return result;
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  int err_ = 0;
-  bool kept_ = false;
-};
-
 enum class ExistingTarget { Replace, Fail80, Fail183 };
 
-bool CopyImpl(const std::string& src, const std::string& dst, ExistingTarget existing) {
+// Extended attributes of in, as far as out's file system takes them: a
+// namespace the process may not write (trusted, security) or a file system
+// without them (ENOTSUP) is skipped, the rest still goes.
+void CopyXattrs(int in, int out) {
+  ssize_t size = ::flistxattr(in, nullptr, 0);
+  if (size <= 0) return;
+  std::vector<char> names(static_cast<size_t>(size));
+  size = ::flistxattr(in, names.data(), names.size());
+  if (size <= 0) return;
+  std::vector<char> value;
+  for (size_t at = 0; at < static_cast<size_t>(size);) {
+    const char* name = names.data() + at;
+    at += std::char_traits<char>::length(name) + 1;
+    const ssize_t n = ::fgetxattr(in, name, nullptr, 0);
+    if (n < 0) continue;
+    value.resize(static_cast<size_t>(n));
+    const ssize_t got = ::fgetxattr(in, name, value.data(), value.size());
+    if (got < 0) continue;
+    ::fsetxattr(out, name, value.data(), static_cast<size_t>(got), 0);
+  }
+}
+
+// Owner, group, attributes and every mode bit, as far as the process may
+// set them. chown clears setuid and setgid, so the mode comes after it.
+void KeepOwnership(int in, int out, const struct stat& sst) {
+  if (::fchown(out, sst.st_uid, sst.st_gid) != 0) {
+    // Not root: the group may still be one of ours.
+    [[maybe_unused]] const int group = ::fchown(out, static_cast<uid_t>(-1), sst.st_gid);
+  }
+  CopyXattrs(in, out);
+  ::fchmod(out, sst.st_mode & 07777);
+}
+
+// wholeFile: a move, which keeps owner, group, every mode bit and the
+// extended attributes as well; a copy keeps the permission bits and times.
+bool CopyImpl(const std::string& src, const std::string& dst, ExistingTarget existing, bool wholeFile = false) {
   if (!CheckPathArg(src) || !CheckPathArg(dst)) return false;
   // Non-blocking so that a FIFO given as source cannot hang us.
   const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -172,7 +126,7 @@ bool CopyImpl(const std::string& src, const std::string& dst, ExistingTarget exi
     if (IsReadOnly(dst_st)) return FailCode(kErrorAccessDenied);
   }
 
-  TempFile tmp(dst);
+  TempOutput tmp(dst);
   if (!tmp.ok()) return Fail(dst, tmp.error());
 
   std::vector<char> buf(256 * 1024);
@@ -186,23 +140,21 @@ bool CopyImpl(const std::string& src, const std::string& dst, ExistingTarget exi
     int err = 0;
     if (!WriteAll(tmp.fd(), buf.data(), static_cast<size_t>(n), err)) return Fail(dst, err);
   }
-  // Permission bits and times are kept where the file system can hold them;
-  // one that cannot (a FAT stick) still gets the data.
-  ::fchmod(tmp.fd(), sst.st_mode & 0777);
+  // Kept where the file system can hold them; one that cannot (a FAT
+  // stick) still gets the data.
+  if (wholeFile) {
+    KeepOwnership(in, tmp.fd(), sst);
+  } else {
+    ::fchmod(tmp.fd(), sst.st_mode & 0777);
+  }
   const struct timespec times[2] = {sst.st_atim, sst.st_mtim};
   ::futimens(tmp.fd(), times);
-  if (const int err = tmp.Finish()) return Fail(dst, err);
 
-  if (existing == ExistingTarget::Replace) {
-    if (::rename(tmp.path().c_str(), dst.c_str()) != 0) return Fail(dst, errno);
-  } else {
-    const int err = RenameNoReplace(tmp.path(), dst, false);
-    if (err == EEXIST) {
-      return FailCode(existing == ExistingTarget::Fail80 ? kErrorFileExists : kErrorAlreadyExists);
-    }
-    if (err != 0) return Fail(dst, err);
+  const int err = tmp.Commit(existing == ExistingTarget::Replace);
+  if (err == EEXIST && existing != ExistingTarget::Replace) {
+    return FailCode(existing == ExistingTarget::Fail80 ? kErrorFileExists : kErrorAlreadyExists);
   }
-  tmp.Keep();
+  if (err != 0) return Fail(dst, err);
   return Succeed();
 }
 
@@ -230,7 +182,10 @@ bool MoveAcrossDevices(const std::string& src, const std::string& dst, const str
     if (n < 0) return Fail(src, errno);
     target[static_cast<size_t>(n)] = '\0';
     if (::symlink(target.data(), dst.c_str()) != 0) return Fail(dst, errno);
-  } else if (!CopyImpl(src, dst, ExistingTarget::Fail183)) {
+    [[maybe_unused]] const int owned = ::lchown(dst.c_str(), sst.st_uid, sst.st_gid);
+    const struct timespec times[2] = {sst.st_atim, sst.st_mtim};
+    ::utimensat(AT_FDCWD, dst.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  } else if (!CopyImpl(src, dst, ExistingTarget::Fail183, true)) {
     return false;
   }
   if (::unlink(src.c_str()) != 0) {
@@ -340,20 +295,19 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   if (!exists && errno != ENOENT) return Fail(path, errno);
   if (exists && (S_ISDIR(st.st_mode) || IsReadOnly(st))) return FailCode(kErrorAccessDenied);
 
-  TempFile tmp(path);
+  TempOutput tmp(path);
   if (!tmp.ok()) return Fail(path, tmp.error());
   int err = 0;
   if (!WriteAll(tmp.fd(), bytes.data(), bytes.size(), err)) return Fail(path, err);
   if (exists) {
-    ::fchmod(tmp.fd(), st.st_mode & 07777);
-    // Best effort: only root can give the file back to its owner.
+    // Best effort: only root can give the file back to its owner; chown
+    // clears setuid and setgid, so the mode comes after it.
     [[maybe_unused]] const int owned = ::fchown(tmp.fd(), st.st_uid, st.st_gid);
+    ::fchmod(tmp.fd(), st.st_mode & 07777);
   } else {
     ::fchmod(tmp.fd(), 0666 & ~CurrentUmask());
   }
-  if ((err = tmp.Finish()) != 0) return Fail(path, err);
-  if (::rename(tmp.path().c_str(), path.c_str()) != 0) return Fail(path, errno);
-  tmp.Keep();
+  if ((err = tmp.Commit(true)) != 0) return Fail(path, err);
   return Succeed();
 }
 

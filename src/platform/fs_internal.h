@@ -21,5 +21,12 @@ bool FailCode(uint32_t code);
 // refused as well.
 void SetNoReplaceFallbackForTesting(int level);
 int NoReplaceFallbackForTesting();
+// Lets tests take the road of file systems without unnamed files.
+void SetNamedTempForTesting(bool on);
+bool NamedTempForTesting();
+
+// Renames from to to unless to exists; 0 or an errno value (EEXIST when to
+// exists).
+int RenameNoReplace(const std::string& from, const std::string& to, bool isDir);
 
 }  // namespace platform::internal

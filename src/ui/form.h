@@ -24,6 +24,8 @@ class TForm : public QMainWindow {
   // Ends the modal showing (or hides a plain form).
   void Close();
   bool Showing() const { return showing_; }
+  // True while the close handler runs.
+  bool Closing() const { return closing_; }
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int r) { modalResult_ = r; }
 

@@ -24,11 +24,12 @@ const std::vector<std::string> kOddNames = {
 
 class Names_ : public fileops_test::WindowTest {
  protected:
-  // Whether anything landed beside the listed folder under a typed name.
+  // A name beside the listed folder that only this test uses, typed as
+  // "../name", and whether anything landed there.
+  std::string Up() const { return "../" + src.path().substr(src.path().rfind('/') + 1) + "-out"; }
   bool OutsideHas() const {
-    const std::string up = src.path().substr(0, src.path().rfind('/') + 1);
-    for (const char* name : {"x", "x.jpg", "up", "in", "s1.jpg"}) {
-      if (testsupport::Exists(up + name)) return true;
+    for (const char* tail : {"", ".jpg", "1.jpg"}) {
+      if (testsupport::Exists(src.path() + "-out" + tail)) return true;
     }
     return false;
   }
@@ -87,7 +88,7 @@ TEST_F(Names_, ANameReachingOutOfTheFolderIsRefusedAndNothingMoves) {
   src.Write("noext", "N");
   struct Case {
     std::string file, typed;
-  } cases[] = {{"a.jpg", "../x"}, {"a.jpg", "sub/x"}, {"a.jpg", src.path() + "/sub/abs"},
+  } cases[] = {{"a.jpg", Up()}, {"a.jpg", "sub/x"}, {"a.jpg", src.path() + "/sub/abs"},
                {"noext", "."},    {"noext", ".."},    {"noext", "sub/"}};
   const std::set<std::string> before = Names(src.path());
   for (const auto& c : cases) {
@@ -119,7 +120,7 @@ TEST_F(Names_, ANameReachingOutOfTheFolderIsRefusedAndNothingMoves) {
 
 TEST_F(Names_, AFolderNameReachingOutIsRefusedAndNothingIsMade) {
   src.MakeDir("sub");
-  for (const char* typed : {"../up", "a/b", "sub/inner", ".", ".."}) {
+  for (const std::string& typed : {Up(), std::string("a/b"), std::string("sub/inner"), std::string("."), std::string("..")}) {
     SCOPED_TRACE(typed);
     script.boxes.clear();
     Type(typed);
@@ -147,7 +148,7 @@ TEST_F(Names_, TheFolderRenameDialogKeepsBytesAndRefusesNamesReachingOut) {
       if (Form1->DirectoryListBox1->ItemPath(i) == path) Form1->DirectoryListBox1->SetItemIndex(i);
     }
   };
-  for (const char* typed : {"../up", "other/in", ".", ".."}) {
+  for (const std::string& typed : {Up(), std::string("other/in"), std::string("."), std::string("..")}) {
     SCOPED_TRACE(typed);
     script.boxes.clear();
     highlight(src / odd);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextCursor>
+#include <functional>
 
 #include "app/startup.h"
 #include "app/tovra1.h"
@@ -155,6 +156,40 @@ TEST_F(HtmlWindowTest, EditCommandsWorkOnTheSelection) {
   EXPECT_EQ(Form4->RichEdit1->toPlainText().toStdString(), "alpha beta");
   Form4->Undo1Click();
   EXPECT_TRUE(Form4->RichEdit1->toPlainText().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HtmlWindowTest, TheSavedFileHoldsTheBytesGeneratedForEveryName) {
+  // Bytes no text conversion keeps: invalid UTF-8, CR and LF inside names,
+  // a no-break space, a Shift-JIS pair ending in 0x5C.
+  SetNames({"bad\xff.jpg", "cr\rin.jpg", "lf\nin.jpg", "both\r\n.jpg", "nbsp\xc2\xa0.jpg", "sjis\x83\x5c.jpg"});
+  Form4->FormActivate();
+  const html::HtmlLayout layout = html::LayoutFor(true);
+  struct Case {
+    std::function<void()> command;
+    std::string expected;
+  } cases[] = {
+      {[] { Form4->MapHTML1Click(); }, html::WrapInPageText(html::MapSource(names_, layout, "indx.jpg"))},
+      {[] { Form4->N3Click(); }, html::MapSource(names_, layout, "indx.jpg")},
+      {[] { Form4->TableHTML1Click(); }, html::WrapInPageText(html::TableSource(names_, layout, "3", "-3"))},
+      {[] { Form4->N4Click(); }, html::TableSource(names_, layout, "3", "-3")},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    cases[i].command();
+    const std::string path = dir / ("odd" + std::to_string(i) + ".html");
+    script.savePaths = {path};
+    Form4->Save1Click();
+    const std::string bytes = testsupport::ReadFile(path);
+    EXPECT_EQ(bytes, cases[i].expected);
+    EXPECT_EQ(bytes.find("\xef\xbf\xbd"), std::string::npos);
+    EXPECT_NE(bytes.find("cr\rin.jpg"), std::string::npos);
+    EXPECT_NE(bytes.find("lf\nin.jpg"), std::string::npos);
+  }
+  EXPECT_TRUE(script.boxes.empty());
 }
 
 }  // namespace
