@@ -74,7 +74,9 @@ for i in "${!names[@]}"; do
 done
 
 cd "$pics"
-QT_QPA_PLATFORM=xcb "$tovra" >"$work/tovra.log" 2>&1 &
+# Qt reads a screen's density from the Xft.dpi resource, which a bare Xvfb
+# does not set; QT_FONT_DPI stands in for it.
+QT_FONT_DPI="$dpi" QT_QPA_PLATFORM=xcb "$tovra" >"$work/tovra.log" 2>&1 &
 pids+=($!)
 
 window_of() {  # caption -> newest visible window id

@@ -89,8 +89,10 @@ void WaitForFrame(QWidget* w) {
 
 void TForm::PlaceFrame(const QPoint& topLeft) {
   WaitForFrame(this);
-  // A window's position is that of its frame.
-  move(topLeft);
+  // A window's position is that of its frame, in the screen's own pixels;
+  // Qt places windows in pixels divided by the screen's scale.
+  const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+  move(QPoint(qRound(topLeft.x() / ratio), qRound(topLeft.y() / ratio)));
 }
 
 void TForm::CentreOver(const QWidget* opener) {
