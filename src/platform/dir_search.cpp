@@ -46,24 +46,33 @@ FindEntry DotEntry(const char* name) {
   return e;
 }
 
-}  // namespace
-
-bool FindFiles(const std::string& folder, std::vector<FindEntry>& out) {
-  out.clear();
-  if (!internal::CheckPathArg(folder)) return false;
+// Opens a folder for reading; on failure sets the last error and gives null.
+DIR* OpenFolder(const std::string& folder) {
+  if (!internal::CheckPathArg(folder)) return nullptr;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
     // A search inside something that is no folder finds no path.
-    if (err == ENOENT || err == ENOTDIR) return internal::FailCode(kErrorPathNotFound);
-    return internal::Fail(folder, err);
+    if (err == ENOENT || err == ENOTDIR) internal::FailCode(kErrorPathNotFound);
+    else internal::Fail(folder, err);
+    return nullptr;
   }
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     const int err = errno;
     ::close(fd);
-    return internal::Fail(folder, err);
+    internal::Fail(folder, err);
   }
+  return dir;
+}
+
+}  // namespace
+
+bool FindFiles(const std::string& folder, std::vector<FindEntry>& out) {
+  out.clear();
+  DIR* dir = OpenFolder(folder);
+  if (!dir) return false;
+  const int fd = ::dirfd(dir);
   out.push_back(DotEntry("."));
   out.push_back(DotEntry(".."));
   for (;;) {
@@ -96,19 +105,9 @@ bool FindFiles(const std::string& folder, std::vector<FindEntry>& out) {
 
 bool ForEachName(const std::string& folder,
                  const std::function<void(const char* name, bool directory)>& visit) {
-  if (!internal::CheckPathArg(folder)) return false;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    if (err == ENOENT || err == ENOTDIR) return internal::FailCode(kErrorPathNotFound);
-    return internal::Fail(folder, err);
-  }
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    const int err = errno;
-    ::close(fd);
-    return internal::Fail(folder, err);
-  }
+  DIR* dir = OpenFolder(folder);
+  if (!dir) return false;
+  const int fd = ::dirfd(dir);
   for (;;) {
     const dirent* d = ::readdir(dir);
     if (!d) break;
