@@ -152,31 +152,37 @@ FILE* OpenOut(const std::string& path) {
   return out;
 }
 
-// Quality 90, 4:2:0, as cameras write.
-// The Exif block of a camera that held the phone upright: orientation 6
-// (big-endian TIFF, IFD0 with the orientation only).
-const uint8_t kExifRotated[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
-                                0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
-
-void WriteJpeg(const std::string& path, int w, int h, uint32_t seed, int orientation = 1) {
-  Photo photo(w, h, seed);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  FILE* out = OpenOut(path);
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
+// A 4:2:0 compression of w x h three-channel rows into out, started.
+void StartCompress(jpeg_compress_struct& c, jpeg_error_mgr& err, FILE* out, int w, int h,
+                   J_COLOR_SPACE space, int quality) {
   c.err = jpeg_std_error(&err);
   jpeg_create_compress(&c);
   jpeg_stdio_dest(&c, out);
   c.image_width = static_cast<JDIMENSION>(w);
   c.image_height = static_cast<JDIMENSION>(h);
   c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.in_color_space = space;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
+  jpeg_set_quality(&c, quality, TRUE);
   c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 2;
   c.comp_info[1].h_samp_factor = c.comp_info[1].v_samp_factor = 1;
   c.comp_info[2].h_samp_factor = c.comp_info[2].v_samp_factor = 1;
   jpeg_start_compress(&c, TRUE);
+}
+
+// The Exif block of a camera that held the phone upright: orientation 6
+// (big-endian TIFF, IFD0 with the orientation only).
+const uint8_t kExifRotated[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
+                                0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+
+// Quality 90, 4:2:0, as cameras write.
+void WriteJpeg(const std::string& path, int w, int h, uint32_t seed, int orientation = 1) {
+  Photo photo(w, h, seed);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  FILE* out = OpenOut(path);
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  StartCompress(c, err, out, w, h, JCS_RGB, 90);
   if (orientation == 6) jpeg_write_marker(&c, JPEG_APP0 + 1, kExifRotated, sizeof kExifRotated);
   for (int y = 0; y < h; ++y) {
     photo.Row(y, row.data());
@@ -401,19 +407,7 @@ void BareBmpToJpeg(const std::string& source, const std::string& target, int qua
   FILE* out = OpenOut(target);
   jpeg_compress_struct c;
   jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, out);
-  c.image_width = static_cast<JDIMENSION>(w);
-  c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 2;
-  c.comp_info[1].h_samp_factor = c.comp_info[1].v_samp_factor = 1;
-  c.comp_info[2].h_samp_factor = c.comp_info[2].v_samp_factor = 1;
-  jpeg_start_compress(&c, TRUE);
+  StartCompress(c, err, out, w, h, JCS_EXT_BGR, quality);
   for (int y = 0; y < h; ++y) {
     JSAMPROW rp = const_cast<uint8_t*>(file.data() + 54 + stride * static_cast<size_t>(h - 1 - y));
     jpeg_write_scanlines(&c, &rp, 1);

@@ -89,17 +89,24 @@ window_of() {  # caption -> newest visible window id
   echo "$id"
 }
 # Frame and client position of a window, as the manager has placed it.
-record() {  # name caption
-  local id info ax ay rx ry w h
-  id="$(window_of "$2")"
-  [ -n "$id" ] || { echo "$1: no window \"$2\"" >>"$out/positions.txt"; return; }
-  info="$(xwininfo -id "$id")"
+# Sets ax ay (client origin), rx ry (client offset in the frame), w h (client
+# size) for a window id, as xwininfo reports them.
+geometry() {
+  local info
+  info="$(xwininfo -id "$1")"
   ax=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
   ay=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
   rx=$(awk '/Relative upper-left X/ {print $4}' <<<"$info")
   ry=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
   w=$(awk '/Width:/ {print $2}' <<<"$info")
   h=$(awk '/Height:/ {print $2}' <<<"$info")
+}
+
+record() {  # name caption
+  local id ax ay rx ry w h
+  id="$(window_of "$2")"
+  [ -n "$id" ] || { echo "$1: no window \"$2\"" >>"$out/positions.txt"; return; }
+  geometry "$id"
   echo "$1: frame $((ax - rx)),$((ay - ry)) client $ax,$ay ${w}x$h" >>"$out/positions.txt"
 }
 shot() {  # name caption
@@ -175,15 +182,8 @@ menu 一覧表示 0;         shot main-after-catalog Tovra
 if [ "$readme" = 1 ]; then
   mkdir -p "$here/docs"
   crop() {  # caption file
-    local id info ax ay rx ry w h
-    id="$(window_of "$1")"
-    info="$(xwininfo -id "$id")"
-    ax=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    ay=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    rx=$(awk '/Relative upper-left X/ {print $4}' <<<"$info")
-    ry=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
-    w=$(awk '/Width:/ {print $2}' <<<"$info")
-    h=$(awk '/Height:/ {print $2}' <<<"$info")
+    local ax ay rx ry w h
+    geometry "$(window_of "$1")"
     import -window root -crop "$((w + 2 * rx))x$((h + ry + rx))+$((ax - rx))+$((ay - ry))" +repage "$2"
   }
   focus Tovra

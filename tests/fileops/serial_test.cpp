@@ -23,11 +23,7 @@ using testsupport::Exists;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
+using testsupport::Names;
 
 TEST(FormatSerial, WidthFollowsTheStartTextUpToThreeDigits) {
   struct Case {

@@ -14,11 +14,7 @@
 
 namespace {
 
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
+using testsupport::Names;
 
 class SaveFile : public ::testing::TestWithParam<bool> {
  protected:

@@ -25,11 +25,7 @@ using namespace platform;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
+using testsupport::Names;
 
 struct stat StatOf(const std::string& path) {
   struct stat st {};

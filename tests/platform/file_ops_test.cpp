@@ -39,11 +39,7 @@ void SetTimes(const std::string& path, time_t atime, time_t mtime, long nsec = 0
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), t, 0), 0);
 }
 
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
+using testsupport::Names;
 
 // A folder on a second file system, when the machine has one at /dev/shm.
 class ShmDir {

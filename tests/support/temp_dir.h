@@ -2,6 +2,7 @@
 // A real folder for one test, inside a folder private to the test process,
 // removed with everything in it.
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace testsupport {
@@ -26,5 +27,7 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// The names in a folder, without "." and "..".
+std::set<std::string> Names(const std::string& folder);
 
 }  // namespace testsupport
