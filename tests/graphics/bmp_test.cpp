@@ -13,7 +13,9 @@
 #include <random>
 #include <vector>
 
+#include "graphics/bmp_to_jpeg.h"
 #include "graphics/dib.h"
+#include "graphics/jpeg_codec.h"
 #include "support/temp_dir.h"
 
 namespace graphics {
@@ -667,6 +669,50 @@ TEST(BmpRowsTest, ThumbnailFromRowsIsTheStretchOfTheDecodedPicture) {
       }
     }
   }
+}
+
+TEST(BmpRowsTest, JpegFromRowsIsTheEncodingOfTheDecodedPicture) {
+  TempDir dir;
+  for (const RowKind& k : kRowKinds) {
+    for (const auto& size : kRowSizes) {
+      const std::string what = std::string(k.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h);
+      const std::string bytes = RandomBmp(k, size.w, size.h, static_cast<uint32_t>(size.h * 17 + k.bpp));
+      const std::string path = dir.Write("in.bmp", bytes);
+      Bitmap decoded;
+      LoadBmpMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded);
+      BmpPicture file, memory;
+      file.LoadFile(path);
+      memory.LoadMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      for (const int quality : {30, 90}) {
+        const std::vector<uint8_t> encoded = EncodeJpeg(decoded, quality);
+        const std::string expected(encoded.begin(), encoded.end());
+        SaveBmpAsJpeg(file, dir / "a.jpg", quality);
+        SaveBmpAsJpeg(memory, dir / "b.jpg", quality);
+        EXPECT_TRUE(testsupport::ReadFile(dir / "a.jpg") == expected) << what << " from the file, quality " << quality;
+        EXPECT_TRUE(testsupport::ReadFile(dir / "b.jpg") == expected) << what << " from memory, quality " << quality;
+      }
+    }
+  }
+}
+
+TEST(BmpRowsTest, JpegOfABmpIsWrittenOnlyWhenItsRowsAllCameAndTheFolderTakesIt) {
+  TempDir dir;
+  const std::string bytes = RandomBmp(kRowKinds[0], 1031, 397, 11);
+  const std::string path = dir.Write("in.bmp", bytes);
+  // The source shrinks after it was checked: no output, not even a partial one.
+  BmpPicture picture;
+  picture.LoadFile(path);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() / 3)), 0);
+  EXPECT_THROW(SaveBmpAsJpeg(picture, dir / "out.jpg", 75), PictureError);
+  EXPECT_FALSE(testsupport::Exists(dir / "out.jpg"));
+  // A read-only destination is kept as it was.
+  dir.Write("in.bmp", bytes);
+  BmpPicture again;
+  again.LoadFile(path);
+  const std::string kept = dir.Write("kept.jpg", "old");
+  ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+  EXPECT_THROW(SaveBmpAsJpeg(again, kept, 75), PictureError);
+  EXPECT_EQ(testsupport::ReadFile(kept), "old");
 }
 
 TEST(BmpRowsTest, RowsComeTopFirstOrInTheFilesOrder) {
