@@ -141,6 +141,16 @@ void LoadThumbnailPicture(const std::string& path, float box, graphics::Bitmap& 
   fullHeight = picture.Height();
 }
 
+namespace {
+
+// A BMP is shrunk into its cell straight from the file's rows.
+void PaintBmpCell(graphics::Bitmap& cell, int cellSize, const graphics::BmpPicture& bmp, float box) {
+  PaintCell(cell, cellSize, graphics::Bitmap(), 0, 0, box);
+  graphics::StretchDrawBmp(cell, PlaceThumbnail(bmp.Width(), bmp.Height(), box).draw, bmp);
+}
+
+}  // namespace
+
 ThumbnailResult MakeThumbnail(const ThumbnailJob& job) {
   ThumbnailResult r;
   {
@@ -148,7 +158,11 @@ ThumbnailResult MakeThumbnail(const ThumbnailJob& job) {
     graphics::Bitmap picture;
     try {
       if (job.slot == 0) {
-        graphics::LoadBmpFile(job.path, picture);
+        graphics::BmpPicture bmp;
+        bmp.LoadFile(job.path);
+        r.fullWidth = bmp.Width();
+        r.fullHeight = bmp.Height();
+        PaintBmpCell(r.cell, job.cellSize, bmp, job.box);
       } else if (job.slot == 1) {
         LoadJpegThumbnail(job.path, job.box, picture, r.fullWidth, r.fullHeight);
       } else if (job.slot >= 2) {
@@ -158,11 +172,11 @@ ThumbnailResult MakeThumbnail(const ThumbnailJob& job) {
       r.failed = true;
       return r;
     }
-    if (job.slot != 1) {
+    if (job.slot >= 2 || job.slot < 0) {
       r.fullWidth = picture.Width();
       r.fullHeight = picture.Height();
     }
-    PaintCell(r.cell, job.cellSize, picture, r.fullWidth, r.fullHeight, job.box);
+    if (job.slot != 0) PaintCell(r.cell, job.cellSize, picture, r.fullWidth, r.fullHeight, job.box);
   }
   platform::FindEntry e{};
   r.size = platform::FindFile(job.path, e) ? e.size : 0;
