@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,18 +22,27 @@
 
 namespace {
 
-// Ends the event loop at the first paint of the watched window.
+// Ends the event loop once the watched window has been painted: at the
+// first paint of any widget in it the loop is told to quit, and the quit
+// comes after the rest of that paint. The window itself may get no paint
+// event of its own when its children cover it (as on X11).
 class FirstPaint : public QObject {
  public:
+  explicit FirstPaint(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Paint && !painted_) {
+    if (e->type() == QEvent::Paint && !painted_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_) {
       painted_ = true;
       QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, e);
   }
+  // A paint inside a loop of the program's own (waiting for the window
+  // manager's frame) quits no loop: exec is then not needed.
+  bool Painted() const { return painted_; }
 
  private:
+  QWidget* window_;
   bool painted_ = false;
 };
 
@@ -42,10 +52,9 @@ int Peer(int argc, char** argv) {
   w.setWindowTitle("peer");
   w.setCentralWidget(new QLabel("peer"));
   w.resize(640, 480);
-  FirstPaint watch;
-  w.installEventFilter(&watch);
+  FirstPaint watch(&w);
   w.show();
-  return app.exec();
+  return watch.Painted() ? 0 : app.exec();
 }
 
 // The steps of RunTovra, with the loop ended at the first paint.
@@ -55,11 +64,10 @@ int Tovra(int argc, char** argv) {
   KeepPictureMemory();
   QApplication app(argc, argv);
   CreateWindows();
-  FirstPaint watch;
-  Form1->installEventFilter(&watch);
+  FirstPaint watch(Form1);
   Form1->show();
   Form1->Activate();
-  app.exec();
+  if (!watch.Painted()) app.exec();
   DestroyWindows();
   return 0;
 }

@@ -7,8 +7,10 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "platform/dir_search.h"
 #include "platform/paths.h"
@@ -317,15 +319,34 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Connected first, so that an edit from outside drops the lines still
+  // waiting before anyone else hears of it.
+  connect(this, &QPlainTextEdit::textChanged, this, [this] { hasPending_ = false; });
 }
 
 void TMemo::SetLines(const std::vector<std::string>& lines) {
   QStringList list;
   for (const auto& l : lines) list << Q(l);
-  setPlainText(list.join('\n'));
+  pending_ = list.join('\n');
+  hasPending_ = true;
+  if (isVisible()) TakePendingLines();
+}
+
+void TMemo::TakePendingLines() {
+  if (!hasPending_) return;
+  const QString text = std::move(pending_);
+  pending_.clear();
+  hasPending_ = false;
+  setPlainText(text);
+}
+
+void TMemo::showEvent(QShowEvent* e) {
+  TakePendingLines();
+  QPlainTextEdit::showEvent(e);
 }
 
 std::vector<std::string> TMemo::Lines() const {
+  const_cast<TMemo*>(this)->TakePendingLines();
   std::vector<std::string> lines;
   for (const QString& l : toPlainText().split('\n')) lines.push_back(U(l));
   return lines;

@@ -147,13 +147,24 @@ void FitLabels(QWidget* container);
 // line, so a low frame still reads as a frame.
 void StyleGroupFrame(QGroupBox* group);
 
-// A read-only memo holding lines of text.
+// A read-only memo holding lines of text. Lines given while it is hidden
+// are laid out only when it is first shown or read: a long text in a font
+// of its own is costly to lay out, and most memos are never opened.
 class TMemo : public QPlainTextEdit {
   Q_OBJECT
  public:
   explicit TMemo(QWidget* parent);
   void SetLines(const std::vector<std::string>& lines);
   std::vector<std::string> Lines() const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void TakePendingLines();
+
+  QString pending_;
+  bool hasPending_ = false;
 };
 
 }  // namespace ui

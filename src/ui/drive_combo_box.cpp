@@ -140,10 +140,20 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
 
 void TDriveComboBox::SetFolderList(TFolderList* list) {
   list_ = list;
-  Refresh();
+  if (mountsRead_ || isVisible()) Refresh();
+}
+
+void TDriveComboBox::ReadMountsOnce() const {
+  if (!mountsRead_) const_cast<TDriveComboBox*>(this)->Refresh();
+}
+
+const std::vector<platform::Mount>& TDriveComboBox::Mounts() const {
+  ReadMountsOnce();
+  return mounts_;
 }
 
 void TDriveComboBox::Refresh() {
+  mountsRead_ = true;
   mounts_ = ReadDriveMounts();
   const QSignalBlocker block(this);
   clear();
@@ -153,12 +163,14 @@ void TDriveComboBox::Refresh() {
 
 void TDriveComboBox::SyncToFolderList() {
   if (!list_) return;
+  ReadMountsOnce();
   const platform::Mount* on = platform::MountOf(list_->Directory(), mounts_);
   const QSignalBlocker block(this);
   setCurrentIndex(on ? static_cast<int>(on - mounts_.data()) : -1);
 }
 
 void TDriveComboBox::ChooseItem(int i) {
+  ReadMountsOnce();
   if (i < 0 || i >= static_cast<int>(mounts_.size())) return;
   // The list may move and fire its change: work on a copy of the mounts.
   const std::vector<platform::Mount> mounts = mounts_;
@@ -167,14 +179,19 @@ void TDriveComboBox::ChooseItem(int i) {
 }
 
 std::vector<std::string> TDriveComboBox::Items() const {
+  ReadMountsOnce();
   std::vector<std::string> items;
   for (int i = 0; i < count(); ++i) items.push_back(U(itemText(i)));
   return items;
 }
 
-std::string TDriveComboBox::Text() const { return U(currentText()); }
+std::string TDriveComboBox::Text() const {
+  ReadMountsOnce();
+  return U(currentText());
+}
 
 void TDriveComboBox::showEvent(QShowEvent* e) {
+  ReadMountsOnce();
   QComboBox::showEvent(e);
   SyncToFolderList();
 }

@@ -45,6 +45,8 @@ class TDriveComboBox : public QComboBox {
   Q_OBJECT
  public:
   explicit TDriveComboBox(QWidget* parent);
+  // Links the list; the mounts are read when the box is first shown or
+  // asked about, not at start-up.
   void SetFolderList(TFolderList* list);
   TFolderList* FolderList() const { return list_; }
   // Re-reads the mounts and shows the entry of the linked list's mount.
@@ -53,7 +55,7 @@ class TDriveComboBox : public QComboBox {
   void SyncToFolderList();
   // The user's choice of line i.
   void ChooseItem(int i);
-  const std::vector<platform::Mount>& Mounts() const { return mounts_; }
+  const std::vector<platform::Mount>& Mounts() const;
   std::vector<std::string> Items() const;
   std::string Text() const;
 
@@ -62,8 +64,12 @@ class TDriveComboBox : public QComboBox {
   void showPopup() override;
 
  private:
+  // Reads the mounts once, on first need.
+  void ReadMountsOnce() const;
+
   TFolderList* list_ = nullptr;
   std::vector<platform::Mount> mounts_;
+  bool mountsRead_ = false;
 };
 
 }  // namespace ui

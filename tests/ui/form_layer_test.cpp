@@ -208,3 +208,26 @@ TEST(Components, FolderListKeepsTheBytesOfAnOddFolderName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines given to a hidden memo wait for its showing or a read; an edit
+// made meanwhile wins over them.
+TEST(Components, MemoLinesGivenWhileHiddenAppearWhenShownOrRead) {
+  QWidget parent;
+  ui::TMemo memo(&parent);
+  memo.SetLines({"first", "", "third"});
+  EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"first", "", "third"}));
+
+  memo.SetLines({"waiting"});
+  memo.setPlainText("typed\nover");
+  EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"typed", "over"}));
+
+  memo.SetLines({"shown", "text"});
+  parent.show();
+  EXPECT_EQ(memo.toPlainText(), "shown\ntext");
+  memo.SetLines({"while", "visible"});
+  EXPECT_EQ(memo.toPlainText(), "while\nvisible");
+}
+
+}  // namespace
