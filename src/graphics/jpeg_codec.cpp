@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -108,9 +109,14 @@ void CheckScanFits(j_decompress_ptr cinfo) {
   const JOCTET* p = cinfo->src->next_input_byte;
   const size_t rest = cinfo->src->bytes_in_buffer;
   uint64_t have = rest;
-  for (size_t i = 0; i + 1 < rest; ++i) {
-    if (p[i] == 0xFF && p[i + 1] == JPEG_EOI) {
-      have = i;
+  // The scan is megabytes long and 0xFF is rare in it: jump from one to
+  // the next.
+  const JOCTET* const last = p + (rest > 0 ? rest - 1 : 0);
+  for (const JOCTET* q = p; q < last; ++q) {
+    q = static_cast<const JOCTET*>(std::memchr(q, 0xFF, static_cast<size_t>(last - q)));
+    if (!q) break;
+    if (q[1] == JPEG_EOI) {
+      have = static_cast<uint64_t>(q - p);
       break;
     }
   }
@@ -289,8 +295,12 @@ void LoadJpegFile(const std::string& path, Bitmap& out) {
 void LoadJpegFileScaled(const std::string& path, int boxW, int boxH, Bitmap& out, int* fullWidth,
                         int* fullHeight) {
   const std::vector<uint8_t> data = ReadWholeFile(path);
-  Decode(data.data(), data.size(), std::max(boxW, 1), std::max(boxH, 1), out, fullWidth,
-         fullHeight);
+  LoadJpegMemoryScaled(data.data(), data.size(), boxW, boxH, out, fullWidth, fullHeight);
+}
+
+void LoadJpegMemoryScaled(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out,
+                          int* fullWidth, int* fullHeight) {
+  Decode(data, size, std::max(boxW, 1), std::max(boxH, 1), out, fullWidth, fullHeight);
 }
 
 struct JpegEncoder::State {

@@ -22,6 +22,8 @@ void LoadJpegMemory(const uint8_t* data, size_t size, Bitmap& out);
 // the picture's own upright size.
 void LoadJpegFileScaled(const std::string& path, int boxW, int boxH, Bitmap& out,
                         int* fullWidth, int* fullHeight);
+void LoadJpegMemoryScaled(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out,
+                          int* fullWidth, int* fullHeight);
 
 // Quality is clamped to 1..100; 4:2:0 chroma.
 std::vector<uint8_t> EncodeJpeg(const Bitmap& bmp, int quality);
