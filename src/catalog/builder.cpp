@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
@@ -121,6 +122,51 @@ void StopCatalogReadAhead() {
   if (g_readAhead) g_readAhead->Stop();
 }
 
+namespace {
+
+// Takes the cells in file order and draws them, letting messages run after
+// each; stops at a cancel, a load failure or when the window is closed.
+void DrawCells(Tcatlog_f& f, const std::vector<catalog::ThumbnailJob>& jobs,
+               catalog::ReadAhead& ahead) {
+  int column = 0;
+  for (int k = 0; k < static_cast<int>(jobs.size()); ++k) {
+    const catalog::ThumbnailJob& job = jobs[static_cast<size_t>(k)];
+    if (PictureLoadHook) PictureLoadHook(job.path);
+    catalog::ThumbnailResult r = ahead.Take(k);
+    if (job.slot >= 2) {
+      CurrentPluginPath = job.pluginFile;
+      const std::string message = PluginStatusMessage(r.pluginStatus);
+      if (!message.empty()) ui::ShowMessage(message);
+    }
+    if (r.failed) {
+      ahead.Stop();
+      ui::MessageBox(job.path + " が異常です，表示を中止します", "", ui::MB_OK);
+      return;
+    }
+    ScaleBox = ThumbBox;
+    CatalogEntry& e = CatalogTable[static_cast<size_t>(k)];
+    e.Width = r.fullWidth;
+    e.Height = r.fullHeight;
+    e.Path = job.path;
+    e.ImageIndex = k;
+    e.Size = r.size;
+    const int x = column * CellPitch;
+    const int y = (k / ColumnCount) * CellPitch;
+    if (++column > ColumnCount - 1) column = 0;
+    f.Canvas.Draw(x, y, r.cell);
+    f.ImList.Add(std::move(r.cell));
+    BuiltCount = k + 1;
+
+    f.ShowCanvas(graphics::Rect{x, y, x + CellSize, y + CellSize});
+    ui::ProcessMessages();
+    if (f.ClosedDuringBuild) return;
+    if (CheckCancel() == -1) return;
+    ShowProgress(f, k);
+  }
+}
+
+}  // namespace
+
 void BuildCatalog() {
   Tcatlog_f& f = *catlog_f;
   f.ImList.SetSize(CellSize, CellSize);
@@ -128,51 +174,18 @@ void BuildCatalog() {
   DisableCatalogMenus();
   CancelRequest = 0;
   f.ClosedDuringBuild = false;
-  if (PrepareCanvas() != -1) {
+  {
     const std::vector<catalog::ThumbnailJob> jobs = BuildJobs(EntryCount());
-    // Worker threads load and scale the next files while this thread draws;
-    // everything the window and the tables see stays on this thread.
+    // Worker threads load and scale the next files while this thread sizes
+    // the canvas and draws; everything the window and the tables see stays
+    // on this thread.
     const int workers = catalog::ReadAhead::DefaultWorkers();
     catalog::ReadAhead ahead(jobs, workers, workers,
                              ThumbnailLoaderSeam ? ThumbnailLoaderSeam : catalog::MakeThumbnail);
     g_readAhead = &ahead;
-    int column = 0;
-    for (int k = 0; k < static_cast<int>(jobs.size()); ++k) {
-      const catalog::ThumbnailJob& job = jobs[static_cast<size_t>(k)];
-      if (PictureLoadHook) PictureLoadHook(job.path);
-      catalog::ThumbnailResult r = ahead.Take(k);
-      if (job.slot >= 2) {
-        CurrentPluginPath = job.pluginFile;
-        const std::string message = PluginStatusMessage(r.pluginStatus);
-        if (!message.empty()) ui::ShowMessage(message);
-      }
-      if (r.failed) {
-        ahead.Stop();
-        ui::MessageBox(job.path + " が異常です，表示を中止します", "", ui::MB_OK);
-        break;
-      }
-      ScaleBox = ThumbBox;
-      CatalogEntry& e = CatalogTable[static_cast<size_t>(k)];
-      e.Width = r.fullWidth;
-      e.Height = r.fullHeight;
-      e.Path = job.path;
-      e.ImageIndex = k;
-      e.Size = r.size;
-      const int x = column * CellPitch;
-      const int y = (k / ColumnCount) * CellPitch;
-      if (++column > ColumnCount - 1) column = 0;
-      f.ImList.Add(r.cell);
-      f.Canvas.Draw(x, y, r.cell);
-      BuiltCount = k + 1;
-
-      f.ShowCanvas(graphics::Rect{x, y, x + CellSize, y + CellSize});
-      ui::ProcessMessages();
-      if (f.ClosedDuringBuild) break;
-      if (CheckCancel() == -1) break;
-      ShowProgress(f, k);
-    }
+    if (PrepareCanvas() != -1) DrawCells(f, jobs, ahead);
     g_readAhead = nullptr;
-  }
+  }  // the workers are stopped and joined here
   EnableCatalogMenus();
   FinishLoop(f);
 }

@@ -1,13 +1,10 @@
 #include "catalog/thumbnail_loader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <vector>
 
 #include "catalog/geometry.h"
@@ -22,27 +19,35 @@ namespace catalog {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 bool IsFrameMarker(int m) {
   return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
+// Reads the bytes in order; past the end every byte is EOF.
+class ByteCursor {
+ public:
+  ByteCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  int Next() { return at_ < size_ ? data_[at_++] : EOF; }
+  // False when fewer than n bytes are left.
+  bool Take(size_t n, const uint8_t*& bytes) {
+    if (size_ - std::min(at_, size_) < n) return false;
+    bytes = data_ + at_;
+    at_ += n;
+    return true;
+  }
+  void Skip(size_t n) { at_ += std::min(n, size_ - at_); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
 }  // namespace
 
-bool PeekJpegSize(const std::string& path, int& width, int& height) {
-  // Only a regular file is looked into: a FIFO would never answer.
-  const int fd = graphics::OpenPictureFile(path, nullptr);
-  if (fd < 0) return false;
-  std::unique_ptr<std::FILE, FileCloser> f(::fdopen(fd, "rb"));
-  if (!f) {
-    ::close(fd);
-    return false;
-  }
-  std::FILE* in = f.get();
-  if (std::fgetc(in) != 0xFF || std::fgetc(in) != 0xD8) return false;
+bool PeekJpegSize(const uint8_t* data, size_t size, int& width, int& height) {
+  ByteCursor in(data, size);
+  if (in.Next() != 0xFF || in.Next() != 0xD8) return false;
   int w = 0, h = 0;
   int orientation = 0;  // 0 until an Exif segment was read
   // The frame size is reported upright, so the walk goes on to the scan in
@@ -57,55 +62,68 @@ bool PeekJpegSize(const std::string& path, int& width, int& height) {
   // Segments before the scan are few; a damaged file must not keep us
   // walking.
   for (int segments = 0; segments < 1000; ++segments) {
-    int c = std::fgetc(in);
+    int c = in.Next();
     if (c != 0xFF) return result();
     do {
-      c = std::fgetc(in);
+      c = in.Next();
     } while (c == 0xFF);
     if (c == EOF) return result();
     if (c == 0x01 || (c >= 0xD0 && c <= 0xD8)) continue;  // no length
     if (c == 0xD9 || c == 0xDA) return result();           // end or scan
-    const int hi = std::fgetc(in), lo = std::fgetc(in);
+    const int hi = in.Next(), lo = in.Next();
     if (hi == EOF || lo == EOF) return result();
     const int length = (hi << 8) | lo;
     if (length < 2) return result();
+    const uint8_t* b = nullptr;
     if (IsFrameMarker(c) && w == 0) {
-      unsigned char b[5];
-      if (length < 7 || std::fread(b, 1, 5, in) != 5) return false;
+      if (length < 7 || !in.Take(5, b)) return false;
       h = (b[1] << 8) | b[2];
       w = (b[3] << 8) | b[4];
       if (w <= 0 || h <= 0) return false;
-      if (std::fseek(in, length - 7, SEEK_CUR) != 0) return result();
+      in.Skip(static_cast<size_t>(length - 7));
       continue;
     }
     if (c == 0xE1 && orientation == 0) {
-      std::vector<uint8_t> payload(static_cast<size_t>(length - 2));
-      if (std::fread(payload.data(), 1, payload.size(), in) != payload.size()) return result();
+      const size_t n = static_cast<size_t>(length - 2);
+      if (!in.Take(n, b)) return result();
       static constexpr uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
-      if (payload.size() >= sizeof kExifId && std::memcmp(payload.data(), kExifId, sizeof kExifId) == 0) {
-        orientation = graphics::ExifSegmentOrientation(payload.data(), payload.size());
+      if (n >= sizeof kExifId && std::memcmp(b, kExifId, sizeof kExifId) == 0) {
+        orientation = graphics::ExifSegmentOrientation(b, n);
       }
       continue;
     }
-    if (std::fseek(in, length - 2, SEEK_CUR) != 0) return result();
+    in.Skip(static_cast<size_t>(length - 2));
   }
   return result();
+}
+
+bool PeekJpegSize(const std::string& path, int& width, int& height) {
+  std::vector<uint8_t> data;
+  try {
+    data = graphics::ReadWholeFile(path);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return PeekJpegSize(data.data(), data.size(), width, height);
 }
 
 namespace {
 
 void LoadJpegThumbnail(const std::string& path, float box, graphics::Bitmap& picture,
                        int& fullWidth, int& fullHeight) {
+  // The file is read once, for the size and for the decode.
+  const std::vector<uint8_t> data = graphics::ReadWholeFile(path);
   // Cover the rectangle the picture will be stretched into; without a
   // readable header, cover the whole box.
   int coverW = static_cast<int>(box + 0.999f), coverH = coverW;
   int w = 0, h = 0;
-  if (PeekJpegSize(path, w, h)) {
+  if (PeekJpegSize(data.data(), data.size(), w, h)) {
     const ThumbPlacement p = PlaceThumbnail(w, h, box);
     coverW = std::max(p.w, 1);
     coverH = std::max(p.h, 1);
   }
-  graphics::LoadJpegFileScaled(path, coverW, coverH, picture, &fullWidth, &fullHeight);
+  graphics::LoadJpegMemoryScaled(data.data(), data.size(), coverW, coverH, picture, &fullWidth,
+                                 &fullHeight);
 }
 
 }  // namespace
@@ -123,6 +141,16 @@ void LoadThumbnailPicture(const std::string& path, float box, graphics::Bitmap& 
   fullHeight = picture.Height();
 }
 
+namespace {
+
+// A BMP is shrunk into its cell straight from the file's rows.
+void PaintBmpCell(graphics::Bitmap& cell, int cellSize, const graphics::BmpPicture& bmp, float box) {
+  PaintCell(cell, cellSize, graphics::Bitmap(), 0, 0, box);
+  graphics::StretchDrawBmp(cell, PlaceThumbnail(bmp.Width(), bmp.Height(), box).draw, bmp);
+}
+
+}  // namespace
+
 ThumbnailResult MakeThumbnail(const ThumbnailJob& job) {
   ThumbnailResult r;
   {
@@ -130,7 +158,11 @@ ThumbnailResult MakeThumbnail(const ThumbnailJob& job) {
     graphics::Bitmap picture;
     try {
       if (job.slot == 0) {
-        graphics::LoadBmpFile(job.path, picture);
+        graphics::BmpPicture bmp;
+        bmp.LoadFile(job.path);
+        r.fullWidth = bmp.Width();
+        r.fullHeight = bmp.Height();
+        PaintBmpCell(r.cell, job.cellSize, bmp, job.box);
       } else if (job.slot == 1) {
         LoadJpegThumbnail(job.path, job.box, picture, r.fullWidth, r.fullHeight);
       } else if (job.slot >= 2) {
@@ -140,11 +172,11 @@ ThumbnailResult MakeThumbnail(const ThumbnailJob& job) {
       r.failed = true;
       return r;
     }
-    if (job.slot != 1) {
+    if (job.slot >= 2 || job.slot < 0) {
       r.fullWidth = picture.Width();
       r.fullHeight = picture.Height();
     }
-    PaintCell(r.cell, job.cellSize, picture, r.fullWidth, r.fullHeight, job.box);
+    if (job.slot != 0) PaintCell(r.cell, job.cellSize, picture, r.fullWidth, r.fullHeight, job.box);
   }
   platform::FindEntry e{};
   r.size = platform::FindFile(job.path, e) ? e.size : 0;

@@ -12,6 +12,8 @@ namespace catalog {
 // orientation), read without decoding; false when the file has no readable
 // frame header before its scan.
 bool PeekJpegSize(const std::string& path, int& width, int& height);
+// The same from the file's bytes.
+bool PeekJpegSize(const uint8_t* data, size_t size, int& width, int& height);
 
 // Loads the picture at path for a cell whose box side is box and reports
 // the picture's own size. A JPEG (by the format table) is decoded at the

@@ -13,6 +13,7 @@
 #include "forms/form5.h"
 #include "forms/form7.h"
 #include "graphics/bmp_codec.h"
+#include "graphics/bmp_to_jpeg.h"
 #include "graphics/jpeg_codec.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
@@ -50,6 +51,14 @@ void ConvertImages(const std::string& sourceExtension, int toJpeg) {
       if (!HasSourceExtension(name, sourceExtension)) continue;
       const std::string source = MakeFullPath(name);
       const std::string output = ConvertOutputName(DialogTarget, name, jpegResult);
+      if (sourceExtension == ".bmp" && jpegResult) {
+        // Straight from the file's rows into the encoder.
+        graphics::BmpPicture picture;
+        picture.LoadFile(source);
+        graphics::SaveBmpAsJpeg(picture, output, JpegQuality);
+        ++count;
+        continue;
+      }
       graphics::Bitmap bmp;
       if (sourceExtension == ".jpg") {
         graphics::LoadJpegFile(source, bmp);

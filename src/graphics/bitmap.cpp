@@ -7,6 +7,10 @@
 #include <string>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace graphics {
 
 namespace {
@@ -207,6 +211,120 @@ void ShrinkInto(const Bitmap& src, const std::vector<IntTap>& xt, const std::vec
   }
 }
 
+// Plain sums of the channels of n pixels, as words or as blue, green, red
+// bytes (the inner loops of the shrink multiply nothing). With SSE2, 16
+// bytes at a time: each channel's bytes masked out and added by psadbw.
+#if defined(__SSE2__)
+// Masks of 16-byte loads of pixels of `size` bytes: bytes[size - 3][k][c]
+// keeps byte i when (k + i) % size == c, i.e. the bytes of channel c when
+// the load starts on byte k of a pixel.
+struct ChannelMasks {
+  alignas(16) uint8_t bytes[2][3][3][16];
+  constexpr ChannelMasks() : bytes() {
+    for (int size = 3; size <= 4; ++size) {
+      for (int k = 0; k < 3; ++k) {
+        for (int c = 0; c < 3; ++c) {
+          for (int i = 0; i < 16; ++i) bytes[size - 3][k][c][i] = (k + i) % size == c ? 0xFF : 0;
+        }
+      }
+    }
+  }
+};
+constexpr ChannelMasks kChannelMasks;
+
+inline __m128i ChannelMask(int size, int k, int c) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(kChannelMasks.bytes[size - 3][k][c]));
+}
+
+inline uint32_t Total(__m128i v) {
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(v) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(v, v)));
+}
+
+// Channel sums in two 64-bit halves each.
+struct Sums {
+  __m128i b = _mm_setzero_si128(), g = _mm_setzero_si128(), r = _mm_setzero_si128();
+};
+
+// Adds the bytes of v that the masks keep to the channel sums.
+inline void AddMasked(__m128i v, const __m128i* masks, Sums& s) {
+  const __m128i zero = _mm_setzero_si128();
+  s.b = _mm_add_epi64(s.b, _mm_sad_epu8(_mm_and_si128(v, masks[0]), zero));
+  s.g = _mm_add_epi64(s.g, _mm_sad_epu8(_mm_and_si128(v, masks[1]), zero));
+  s.r = _mm_add_epi64(s.r, _mm_sad_epu8(_mm_and_si128(v, masks[2]), zero));
+}
+#endif
+
+struct WordPixels {
+  const uint32_t* p;
+#if defined(__SSE2__)
+  __m128i masks[3] = {ChannelMask(4, 0, 0), ChannelMask(4, 0, 1), ChannelMask(4, 0, 2)};
+#endif
+  void At(int j, uint32_t& r, uint32_t& g, uint32_t& b) const {
+    r = (p[j] >> 16) & 0xFF;
+    g = (p[j] >> 8) & 0xFF;
+    b = p[j] & 0xFF;
+  }
+  void Sum(int from, int to, uint32_t& r, uint32_t& g, uint32_t& b) const {
+    uint32_t rr = 0, gg = 0, bb = 0;
+    int j = from;
+#if defined(__SSE2__)
+    Sums sums;
+    for (; j + 4 <= to; j += 4) AddMasked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j)), masks, sums);
+    bb = Total(sums.b);
+    gg = Total(sums.g);
+    rr = Total(sums.r);
+#endif
+    for (; j < to; ++j) {
+      const uint32_t q = p[j];
+      rr += (q >> 16) & 0xFF;
+      gg += (q >> 8) & 0xFF;
+      bb += q & 0xFF;
+    }
+    r = rr;
+    g = gg;
+    b = bb;
+  }
+};
+
+struct BgrPixels {
+  const uint8_t* p;
+#if defined(__SSE2__)
+  // 16 pixels are three loads; the k-th load starts on byte 16k % 3.
+  __m128i masks[3][3] = {{ChannelMask(3, 0, 0), ChannelMask(3, 0, 1), ChannelMask(3, 0, 2)},
+                         {ChannelMask(3, 1, 0), ChannelMask(3, 1, 1), ChannelMask(3, 1, 2)},
+                         {ChannelMask(3, 2, 0), ChannelMask(3, 2, 1), ChannelMask(3, 2, 2)}};
+#endif
+  void At(int j, uint32_t& r, uint32_t& g, uint32_t& b) const {
+    b = p[3 * j];
+    g = p[3 * j + 1];
+    r = p[3 * j + 2];
+  }
+  void Sum(int from, int to, uint32_t& r, uint32_t& g, uint32_t& b) const {
+    uint32_t rr = 0, gg = 0, bb = 0;
+    const uint8_t* q = p + 3 * from;
+    const uint8_t* const end = p + 3 * to;
+#if defined(__SSE2__)
+    Sums sums;
+    for (; end - q >= 48; q += 48) {
+      AddMasked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), masks[0], sums);
+      AddMasked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)), masks[1], sums);
+      AddMasked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 32)), masks[2], sums);
+    }
+    bb = Total(sums.b);
+    gg = Total(sums.g);
+    rr = Total(sums.r);
+#endif
+    for (; q < end; q += 3) {
+      bb += q[0];
+      gg += q[1];
+      rr += q[2];
+    }
+    r = rr;
+    g = gg;
+    b = bb;
+  }
+};
+
 inline uint32_t PackRounded(float r, float g, float b) {
   auto ch = [](float v) -> unsigned {
     const float c = std::clamp(v + 0.5f, 0.0f, 255.0f);
@@ -374,6 +492,157 @@ void Bitmap::DrawLine(int x0, int y0, int x1, int y1, Color c, int penWidth) {
     if (e2 <= dx) {
       err += dx;
       y += sy;
+    }
+  }
+}
+
+// A horizontal tap split into one weight shared by most of its samples
+// and the few that differ from it: sum = base x (plain sum) + the
+// differences, the same integer as the weighted sum. Every term stays far
+// below 2^31: the weights of a tap add up to 2^14.
+struct RowShrinker::Plan {
+  // Usually the two partly covered ends and the one that took the
+  // rounding remainder differ: three slots (delta 0 when unused), the rest
+  // in odd.
+  struct Tap {
+    int first, count;
+    int32_t base;
+    int sample[3];
+    int32_t delta[3];
+    uint32_t oddBegin, oddEnd;
+  };
+  struct Odd {
+    int sample;
+    int32_t delta;
+  };
+  Rect v{};
+  size_t outW = 0, outH = 0;
+  std::vector<Tap> taps;
+  std::vector<Odd> odd;
+  // The output rows each source row feeds: useAt has srcH + 1 starts.
+  std::vector<size_t> useAt;
+  std::vector<uint32_t> useRow, useWeight;
+  std::vector<uint32_t> row, acc;
+};
+
+RowShrinker::RowShrinker(Bitmap& dst, Rect r, int srcW, int srcH) : dst_(&dst) {
+  if (srcW <= 0 || srcH <= 0 || dst.Empty() || IsEmpty(r)) return;
+  const Rect v = Clip(r, dst.Width(), dst.Height());
+  if (IsEmpty(v)) return;
+  const int64_t dw = int64_t{r.right} - r.left;
+  const int64_t dh = int64_t{r.bottom} - r.top;
+  if (srcW < dw || srcH < dh) return;
+  applies_ = true;
+  plan_ = std::make_unique<Plan>();
+  Plan& p = *plan_;
+  p.v = v;
+  const std::vector<IntTap> xt = ToInteger(MakeTaps(srcW, dw, v.left - int64_t{r.left}, v.right - int64_t{r.left}));
+  const std::vector<IntTap> yt = ToInteger(MakeTaps(srcH, dh, v.top - int64_t{r.top}, v.bottom - int64_t{r.top}));
+  p.outW = xt.size();
+  p.outH = yt.size();
+  for (const IntTap& t : xt) {
+    const int n = static_cast<int>(t.weights.size());
+    const int32_t base = t.weights[static_cast<size_t>(n / 2)];
+    Plan::Tap tap{t.first, n, base, {t.first, t.first, t.first}, {0, 0, 0}, static_cast<uint32_t>(p.odd.size()), 0};
+    int slots = 0;
+    for (int m = 0; m < n; ++m) {
+      const int32_t w = t.weights[static_cast<size_t>(m)];
+      if (w == base) continue;
+      if (slots < 3) {
+        tap.sample[slots] = t.first + m;
+        tap.delta[slots++] = w - base;
+      } else {
+        p.odd.push_back({t.first + m, w - base});
+      }
+    }
+    tap.oddEnd = static_cast<uint32_t>(p.odd.size());
+    p.taps.push_back(tap);
+  }
+  p.useAt.assign(static_cast<size_t>(srcH) + 1, 0);
+  for (const IntTap& t : yt) {
+    for (size_t k = 0; k < t.weights.size(); ++k) {
+      if (t.weights[k] != 0) ++p.useAt[static_cast<size_t>(t.first) + k + 1];
+    }
+  }
+  for (size_t y = 0; y < static_cast<size_t>(srcH); ++y) p.useAt[y + 1] += p.useAt[y];
+  p.useRow.resize(p.useAt.back());
+  p.useWeight.resize(p.useAt.back());
+  std::vector<size_t> next(p.useAt.begin(), p.useAt.end() - 1);
+  for (size_t oy = 0; oy < yt.size(); ++oy) {
+    const IntTap& t = yt[oy];
+    for (size_t k = 0; k < t.weights.size(); ++k) {
+      if (t.weights[k] == 0) continue;
+      const size_t at = next[static_cast<size_t>(t.first) + k]++;
+      p.useRow[at] = static_cast<uint32_t>(oy);
+      p.useWeight[at] = static_cast<uint32_t>(t.weights[k]);
+    }
+  }
+  p.row.resize(p.outW * 3);
+  p.acc.assign(p.outW * p.outH * 3, 0u);
+}
+
+RowShrinker::~RowShrinker() = default;
+
+bool RowShrinker::Wants(int y) const {
+  if (!applies_ || y < 0 || static_cast<size_t>(y) + 1 >= plan_->useAt.size()) return false;
+  return plan_->useAt[static_cast<size_t>(y) + 1] > plan_->useAt[static_cast<size_t>(y)];
+}
+
+template <class Pixels>
+void RowShrinker::Add(int y, const Pixels& px) {
+  if (!Wants(y)) return;
+  Plan& p = *plan_;
+  // The horizontal pass of ShrinkInto, with 8 bits below the unit.
+  constexpr int kDrop = kWeightBits - 8;
+  constexpr int32_t kHalfDrop = 1 << (kDrop - 1);
+  uint32_t* out = p.row.data();
+  for (const Plan::Tap& t : p.taps) {
+    uint32_t r, g, b;
+    px.Sum(t.first, t.first + t.count, r, g, b);
+    int32_t rr = t.base * static_cast<int32_t>(r), gg = t.base * static_cast<int32_t>(g),
+            bb = t.base * static_cast<int32_t>(b);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      px.At(t.sample[k], r, g, b);
+      rr += t.delta[k] * static_cast<int32_t>(r);
+      gg += t.delta[k] * static_cast<int32_t>(g);
+      bb += t.delta[k] * static_cast<int32_t>(b);
+    }
+    for (uint32_t i = t.oddBegin; i < t.oddEnd; ++i) {
+      const Plan::Odd& o = p.odd[i];
+      px.At(o.sample, r, g, b);
+      rr += o.delta * static_cast<int32_t>(r);
+      gg += o.delta * static_cast<int32_t>(g);
+      bb += o.delta * static_cast<int32_t>(b);
+    }
+    out[0] = static_cast<uint32_t>(rr + kHalfDrop) >> kDrop;
+    out[1] = static_cast<uint32_t>(gg + kHalfDrop) >> kDrop;
+    out[2] = static_cast<uint32_t>(bb + kHalfDrop) >> kDrop;
+    out += 3;
+  }
+  const size_t n = p.outW * 3;
+  for (size_t u = p.useAt[static_cast<size_t>(y)]; u < p.useAt[static_cast<size_t>(y) + 1]; ++u) {
+    uint32_t* acc = p.acc.data() + p.useRow[u] * n;
+    const uint32_t wy = p.useWeight[u];
+    for (size_t i = 0; i < n; ++i) acc[i] += wy * p.row[i];
+  }
+}
+
+void RowShrinker::AddRow(int y, const uint32_t* pixels) { Add(y, WordPixels{pixels}); }
+
+void RowShrinker::AddBgrRow(int y, const uint8_t* bgr) { Add(y, BgrPixels{bgr}); }
+
+void RowShrinker::Finish() {
+  if (!applies_) return;
+  const Plan& p = *plan_;
+  constexpr int kShift = kWeightBits + 8;
+  constexpr uint32_t kHalf = 1u << (kShift - 1);
+  for (size_t oy = 0; oy < p.outH; ++oy) {
+    const uint32_t* acc = p.acc.data() + oy * p.outW * 3;
+    uint32_t* d = dst_->Scanline(p.v.top + static_cast<int>(oy)) + p.v.left;
+    for (size_t ox = 0; ox < p.outW; ++ox) {
+      auto ch = [&](size_t c) { return std::min<uint32_t>((acc[ox * 3 + c] + kHalf) >> kShift, 255u); };
+      d[ox] = RgbPixel(ch(0), ch(1), ch(2));
     }
   }
 }

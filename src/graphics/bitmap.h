@@ -107,4 +107,40 @@ class Bitmap {
   std::vector<uint32_t, NoFillAllocator<uint32_t>> pixels_;
 };
 
+// The integer shrink of StretchDraw fed one source row at a time, in any
+// order, so that a reader never holds the whole picture: the result is
+// pixel for pixel what StretchDraw draws. It keeps a sum per pixel of the
+// drawn part, meant for thumbnails, not for shrinks onto large canvases.
+class RowShrinker {
+ public:
+  // The shrink of a srcW x srcH picture into r of dst (as StretchDraw
+  // clips it); see Applies.
+  RowShrinker(Bitmap& dst, Rect r, int srcW, int srcH);
+  ~RowShrinker();
+  RowShrinker(const RowShrinker&) = delete;
+  RowShrinker& operator=(const RowShrinker&) = delete;
+
+  // False when StretchDraw would not shrink this way (enlarging either
+  // way, nothing to draw, the picture is the canvas); the caller draws
+  // with StretchDraw then.
+  bool Applies() const { return applies_; }
+  // Whether source row y reaches the drawn part at all.
+  bool Wants(int y) const;
+  // Source row y as stored pixels, or as blue, green, red bytes; each
+  // wanted row exactly once.
+  void AddRow(int y, const uint32_t* pixels);
+  void AddBgrRow(int y, const uint8_t* bgr);
+  // Writes the drawn part into dst.
+  void Finish();
+
+ private:
+  struct Plan;
+  template <class Pixels>
+  void Add(int y, const Pixels& pixels);
+
+  Bitmap* dst_;
+  bool applies_ = false;
+  std::unique_ptr<Plan> plan_;
+};
+
 }  // namespace graphics

@@ -224,38 +224,31 @@ size_t DibInfoBytes(const uint8_t* info, size_t infoSize) {
   return h.tableOffset + h.tableEntries * h.entrySize;
 }
 
-bool DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize,
-               Bitmap& out, std::string* why) {
+bool DibRows::Layout(const uint8_t* info, size_t infoSize, size_t bitsSize, bool allowRle,
+                     std::string* why) {
   Header h;
   if (!ParseHeader(info, infoSize, h, why)) return false;
   if (h.tableOffset + h.tableEntries * h.entrySize > infoSize) {
     return Fail(why, "colour table does not fit");
   }
-  if (!bits) return Fail(why, "pixel rows missing");
-  const int w = static_cast<int>(h.width);
-  const int ht = static_cast<int>(h.height < 0 ? -h.height : h.height);
-  const bool topDown = h.height < 0;
+  width_ = static_cast<int>(h.width);
+  height_ = static_cast<int>(h.height < 0 ? -h.height : h.height);
+  topDown_ = h.height < 0;
+  bitCount_ = h.bitCount;
+  format_ = FormatFor(h);
 
-  uint32_t palette[256];
-  for (uint32_t& c : palette) c = 0xFF000000u;  // indices past the table are black
+  for (uint32_t& c : palette_) c = 0xFF000000u;  // indices past the table are black
   for (size_t i = 0; i < h.tableEntries; ++i) {
     const uint8_t* e = info + h.tableOffset + i * h.entrySize;
-    palette[i] = RgbPixel(e[2], e[1], e[0]);
+    palette_[i] = RgbPixel(e[2], e[1], e[0]);
   }
 
-  const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
-  const uint64_t stride = ((static_cast<uint64_t>(w) * h.bitCount + 31) / 32) * 4;
-  if (!rle && stride * static_cast<uint64_t>(ht) > bitsSize) {
+  rle_ = h.compression == kBiRle8 || h.compression == kBiRle4;
+  if (rle_ && !allowRle) return Fail(why, "RLE rows need their data");
+  const uint64_t stride = ((static_cast<uint64_t>(width_) * h.bitCount + 31) / 32) * 4;
+  stride_ = rle_ ? static_cast<size_t>(width_) : static_cast<size_t>(stride);
+  if (!rle_ && stride * static_cast<uint64_t>(height_) > bitsSize) {
     return Fail(why, "pixel rows do not fit");
-  }
-  std::vector<uint8_t> rleIdx;
-  if (rle && !DecodeRle(h, bits, bitsSize, rleIdx, why)) return false;
-
-  Bitmap result;
-  try {
-    result.Allocate(w, ht);  // every row is written below
-  } catch (const PictureError&) {
-    return Fail(why, "out of memory");
   }
 
   uint32_t m16[3] = {0x7C00, 0x03E0, 0x001F};
@@ -263,53 +256,95 @@ bool DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t
   if (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) {
     std::copy_n(h.masks, 3, h.bitCount == 16 ? m16 : m32);
   }
-  const uint32_t* masks = h.bitCount == 16 ? m16 : m32;
-  const Channel cr = MakeChannel(masks[0]), cg = MakeChannel(masks[1]), cb = MakeChannel(masks[2]);
-  const bool plain32 = h.bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+  std::copy_n(h.bitCount == 16 ? m16 : m32, 3, masks_);
+  plain32_ = h.bitCount == 32 && masks_[0] == 0xFF0000 && masks_[1] == 0xFF00 && masks_[2] == 0xFF;
+  return true;
+}
 
-  for (int row = 0; row < ht; ++row) {
-    const int y = topDown ? row : ht - 1 - row;  // row is the stored order
-    uint32_t* d = result.Scanline(y);
-    if (rle) {
-      const uint8_t* s = rleIdx.data() + static_cast<size_t>(row) * w;
+bool DibRows::Open(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize,
+                   std::string* why) {
+  // The header is judged before the rows are looked at.
+  Header h;
+  if (!ParseHeader(info, infoSize, h, why)) return false;
+  if (h.tableOffset + h.tableEntries * h.entrySize > infoSize) {
+    return Fail(why, "colour table does not fit");
+  }
+  if (!bits) return Fail(why, "pixel rows missing");
+  if (!Layout(info, infoSize, bitsSize, true, why)) return false;
+  bits_ = bits;
+  if (rle_) {
+    if (!DecodeRle(h, bits, bitsSize, rleIndices_, why)) return false;
+    bits_ = rleIndices_.data();
+  }
+  return true;
+}
+
+bool DibRows::OpenLayout(const uint8_t* info, size_t infoSize, size_t bitsSize, std::string* why) {
+  bits_ = nullptr;
+  return Layout(info, infoSize, bitsSize, false, why);
+}
+
+const uint8_t* DibRows::StoredBytes(int i) const { return bits_ + stride_ * static_cast<size_t>(i); }
+
+void DibRows::Convert(const uint8_t* s, uint32_t* d) const {
+  const int w = width_;
+  const uint32_t* palette = palette_;
+  if (rle_) {
+    for (int x = 0; x < w; ++x) d[x] = palette[s[x]];
+    return;
+  }
+  switch (bitCount_) {
+    case 1:
+      for (int x = 0; x < w; ++x) d[x] = palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
+      break;
+    case 4:
+      for (int x = 0; x < w; ++x) d[x] = palette[(x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4)];
+      break;
+    case 8:
       for (int x = 0; x < w; ++x) d[x] = palette[s[x]];
-      continue;
+      break;
+    case 16: {
+      const Channel cr = MakeChannel(masks_[0]), cg = MakeChannel(masks_[1]), cb = MakeChannel(masks_[2]);
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = U16(s + 2 * x);
+        d[x] = RgbPixel(cr.Get(v), cg.Get(v), cb.Get(v));
+      }
+      break;
     }
-    const uint8_t* s = bits + stride * row;
-    switch (h.bitCount) {
-      case 1:
-        for (int x = 0; x < w; ++x) d[x] = palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
-        break;
-      case 4:
-        for (int x = 0; x < w; ++x) d[x] = palette[(x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4)];
-        break;
-      case 8:
-        for (int x = 0; x < w; ++x) d[x] = palette[s[x]];
-        break;
-      case 16:
+    case 24:
+      for (int x = 0; x < w; ++x) d[x] = RgbPixel(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
+      break;
+    case 32:
+      if (plain32_) {
+        for (int x = 0; x < w; ++x) d[x] = RgbPixel(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
+      } else {
+        const Channel cr = MakeChannel(masks_[0]), cg = MakeChannel(masks_[1]), cb = MakeChannel(masks_[2]);
         for (int x = 0; x < w; ++x) {
-          const uint32_t v = U16(s + 2 * x);
+          const uint32_t v = U32(s + 4 * x);
           d[x] = RgbPixel(cr.Get(v), cg.Get(v), cb.Get(v));
         }
-        break;
-      case 24:
-        for (int x = 0; x < w; ++x) d[x] = RgbPixel(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
-        break;
-      case 32:
-        if (plain32) {
-          for (int x = 0; x < w; ++x) d[x] = RgbPixel(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
-        } else {
-          for (int x = 0; x < w; ++x) {
-            const uint32_t v = U32(s + 4 * x);
-            d[x] = RgbPixel(cr.Get(v), cg.Get(v), cb.Get(v));
-          }
-        }
-        break;
-    }
+      }
+      break;
   }
-  result.SetFormat(FormatFor(h));
+}
+
+bool DibRows::Decode(Bitmap& out, std::string* why) const {
+  Bitmap result;
+  try {
+    result.Allocate(width_, height_);  // every row is written below
+  } catch (const PictureError&) {
+    return Fail(why, "out of memory");
+  }
+  for (int i = 0; i < height_; ++i) Convert(StoredBytes(i), result.Scanline(PictureRow(i)));
+  result.SetFormat(format_);
   out.Swap(result);
   return true;
+}
+
+bool DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize,
+               Bitmap& out, std::string* why) {
+  DibRows rows;
+  return rows.Open(info, infoSize, bits, bitsSize, why) && rows.Decode(out, why);
 }
 
 bool DibToBitmap(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize,

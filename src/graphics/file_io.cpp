@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "graphics/picture_error.h"
 #include "platform/temp_output.h"
@@ -99,6 +101,56 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
       throw PictureError("File too large: \"" + path + "\"");
     }
     data.insert(data.end(), buf, buf + n);
+  }
+  return data;
+}
+
+FileBytes ReadFileBytes(const std::string& path, size_t maxBytes) {
+  std::string why;
+  Fd fd(OpenPictureFile(path, &why));
+  if (fd.get() < 0) throw PictureError(why);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    throw PictureError("Cannot read file \"" + path + "\": " + ErrnoText(errno));
+  }
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    throw PictureError("File too large: \"" + path + "\"");
+  }
+  FileBytes data;
+  size_t capacity = static_cast<size_t>(st.st_size);
+  const auto grow = [&](size_t to) {
+    std::unique_ptr<uint8_t[]> bigger(new (std::nothrow) uint8_t[to]);
+    if (!bigger) throw PictureError("Out of memory reading \"" + path + "\"");
+    if (data.size) std::memcpy(bigger.get(), data.bytes.get(), data.size);
+    data.bytes = std::move(bigger);
+    capacity = to;
+  };
+  grow(std::max<size_t>(capacity, 1));
+  for (;;) {
+    if (data.size == capacity) {
+      // The file grew since it was measured: read on, as far as allowed.
+      uint8_t probe[4096];
+      const ssize_t n = ::read(fd.get(), probe, sizeof probe);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw PictureError("Cannot read file \"" + path + "\": " + ErrnoText(errno));
+      }
+      if (n == 0) break;
+      if (data.size + static_cast<size_t>(n) > maxBytes) {
+        throw PictureError("File too large: \"" + path + "\"");
+      }
+      grow(std::min(maxBytes, std::max(capacity * 2, data.size + static_cast<size_t>(n))));
+      std::memcpy(data.bytes.get() + data.size, probe, static_cast<size_t>(n));
+      data.size += static_cast<size_t>(n);
+      continue;
+    }
+    const ssize_t n = ::read(fd.get(), data.bytes.get() + data.size, capacity - data.size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw PictureError("Cannot read file \"" + path + "\": " + ErrnoText(errno));
+    }
+    if (n == 0) break;
+    data.size += static_cast<size_t>(n);
   }
   return data;
 }

@@ -22,6 +22,15 @@ int OpenPictureFile(const std::string& path, std::string* why);
 // is not a regular file, or is larger than maxBytes.
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes = size_t{1} << 31);
 
+// A whole file read straight into memory that was not filled first.
+struct FileBytes {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  const uint8_t* data() const { return bytes.get(); }
+};
+// The same refusals and messages as ReadWholeFile.
+FileBytes ReadFileBytes(const std::string& path, size_t maxBytes = size_t{1} << 31);
+
 // Writes a new file in the destination's folder (unnamed where the file
 // system allows) and puts it in place on Commit, so a failed or killed save
 // leaves any old file intact and no partial file.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace graphics {
 
@@ -22,6 +23,13 @@ int ImageList::Add(const Bitmap& cell) {
   }
   if (cells_.size() == cells_.capacity()) cells_.reserve(cells_.size() + allocBy_);
   cells_.push_back(std::move(copy));
+  return static_cast<int>(cells_.size()) - 1;
+}
+
+int ImageList::Add(Bitmap&& cell) {
+  if (cell.Width() != width_ || cell.Height() != height_) return Add(static_cast<const Bitmap&>(cell));
+  if (cells_.size() == cells_.capacity()) cells_.reserve(cells_.size() + allocBy_);
+  cells_.push_back(std::move(cell));
   return static_cast<int>(cells_.size()) - 1;
 }
 

@@ -17,6 +17,8 @@ class ImageList {
   void Clear() { cells_.clear(); }
   // Stores a copy of cell, cut or padded (white) to the cell size; returns its index.
   int Add(const Bitmap& cell);
+  // The same, taking a cell of the right size over without a copy.
+  int Add(Bitmap&& cell);
   int Count() const { return static_cast<int>(cells_.size()); }
   // Draws cell index with its top left at (x, y); a bad index draws nothing.
   void Draw(Bitmap& canvas, int x, int y, int index) const;

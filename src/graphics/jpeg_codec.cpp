@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -108,9 +109,14 @@ void CheckScanFits(j_decompress_ptr cinfo) {
   const JOCTET* p = cinfo->src->next_input_byte;
   const size_t rest = cinfo->src->bytes_in_buffer;
   uint64_t have = rest;
-  for (size_t i = 0; i + 1 < rest; ++i) {
-    if (p[i] == 0xFF && p[i + 1] == JPEG_EOI) {
-      have = i;
+  // The scan is megabytes long and 0xFF is rare in it: jump from one to
+  // the next.
+  const JOCTET* const last = p + (rest > 0 ? rest - 1 : 0);
+  for (const JOCTET* q = p; q < last; ++q) {
+    q = static_cast<const JOCTET*>(std::memchr(q, 0xFF, static_cast<size_t>(last - q)));
+    if (!q) break;
+    if (q[1] == JPEG_EOI) {
+      have = static_cast<uint64_t>(q - p);
       break;
     }
   }
@@ -139,16 +145,6 @@ struct DecompressGuard {
   volatile bool created = false;
   ~DecompressGuard() {
     if (created) jpeg_destroy_decompress(cinfo);
-  }
-};
-
-struct CompressGuard {
-  jpeg_compress_struct* cinfo;
-  Context* ctx;
-  volatile bool created = false;
-  ~CompressGuard() {
-    if (created) jpeg_destroy_compress(cinfo);
-    std::free(ctx->mem);
   }
 };
 
@@ -299,46 +295,89 @@ void LoadJpegFile(const std::string& path, Bitmap& out) {
 void LoadJpegFileScaled(const std::string& path, int boxW, int boxH, Bitmap& out, int* fullWidth,
                         int* fullHeight) {
   const std::vector<uint8_t> data = ReadWholeFile(path);
-  Decode(data.data(), data.size(), std::max(boxW, 1), std::max(boxH, 1), out, fullWidth,
-         fullHeight);
+  LoadJpegMemoryScaled(data.data(), data.size(), boxW, boxH, out, fullWidth, fullHeight);
+}
+
+void LoadJpegMemoryScaled(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out,
+                          int* fullWidth, int* fullHeight) {
+  Decode(data, size, std::max(boxW, 1), std::max(boxH, 1), out, fullWidth, fullHeight);
+}
+
+struct JpegEncoder::State {
+  jpeg_compress_struct cinfo;
+  Context ctx;
+  bool created = false;
+  ~State() {
+    if (created) jpeg_destroy_compress(&cinfo);
+    std::free(ctx.mem);
+  }
+};
+
+// Every call into the library sets its own return point, so that a
+// library error never unwinds past a C++ frame.
+JpegEncoder::JpegEncoder(int width, int height, int quality, Input input) : state_(std::make_unique<State>()) {
+  if (width <= 0 || height <= 0) throw PictureError("JPEG error: cannot compress an empty picture");
+  State& s = *state_;
+  s.cinfo.err = &s.ctx.pub;
+  InitErrors(s.ctx);
+  const volatile int q = std::clamp(quality, 1, 100);
+  if (setjmp(s.ctx.jump)) {
+    throw PictureError(std::string("JPEG error: ") + s.ctx.message);
+  }
+  jpeg_create_compress(&s.cinfo);
+  s.created = true;
+  jpeg_mem_dest(&s.cinfo, &s.ctx.mem, &s.ctx.memSize);
+  s.cinfo.image_width = static_cast<JDIMENSION>(width);
+  s.cinfo.image_height = static_cast<JDIMENSION>(height);
+  s.cinfo.input_components = input == Input::Bgr ? 3 : 4;
+  s.cinfo.in_color_space = input == Input::Bgr ? JCS_EXT_BGR : kNativeRgbx;
+  jpeg_set_defaults(&s.cinfo);
+  jpeg_set_quality(&s.cinfo, q, TRUE);
+  // 4:2:0: chroma at half resolution both ways.
+  s.cinfo.comp_info[0].h_samp_factor = 2;
+  s.cinfo.comp_info[0].v_samp_factor = 2;
+  s.cinfo.comp_info[1].h_samp_factor = s.cinfo.comp_info[1].v_samp_factor = 1;
+  s.cinfo.comp_info[2].h_samp_factor = s.cinfo.comp_info[2].v_samp_factor = 1;
+  jpeg_start_compress(&s.cinfo, TRUE);
+}
+
+JpegEncoder::~JpegEncoder() = default;
+
+void JpegEncoder::WriteRow(const void* row) {
+  State& s = *state_;
+  if (setjmp(s.ctx.jump)) {
+    throw PictureError(std::string("JPEG error: ") + s.ctx.message);
+  }
+  // The library only reads the row.
+  JSAMPROW rp = const_cast<JSAMPROW>(static_cast<const JSAMPLE*>(row));
+  jpeg_write_scanlines(&s.cinfo, &rp, 1);
+}
+
+void JpegEncoder::Complete() {
+  State& s = *state_;
+  if (setjmp(s.ctx.jump)) {
+    throw PictureError(std::string("JPEG error: ") + s.ctx.message);
+  }
+  jpeg_finish_compress(&s.cinfo);
+}
+
+std::vector<uint8_t> JpegEncoder::Finish() {
+  Complete();
+  return std::vector<uint8_t>(state_->ctx.mem, state_->ctx.mem + state_->ctx.memSize);
+}
+
+void JpegEncoder::SaveToFile(const std::string& path) {
+  Complete();
+  AtomicFileWriter file(path);
+  file.Write(state_->ctx.mem, state_->ctx.memSize);
+  file.Commit();
 }
 
 std::vector<uint8_t> EncodeJpeg(const Bitmap& bmp, int quality) {
   if (bmp.Empty()) throw PictureError("JPEG error: cannot compress an empty picture");
-  const volatile int q = std::clamp(quality, 1, 100);
-  jpeg_compress_struct cinfo;
-  Context ctx;
-  std::vector<uint8_t> encoded;
-  CompressGuard guard{&cinfo, &ctx};
-  cinfo.err = &ctx.pub;
-  InitErrors(ctx);
-  if (setjmp(ctx.jump)) {
-    throw PictureError(std::string("JPEG error: ") + ctx.message);
-  }
-  jpeg_create_compress(&cinfo);
-  guard.created = true;
-  jpeg_mem_dest(&cinfo, &ctx.mem, &ctx.memSize);
-  cinfo.image_width = static_cast<JDIMENSION>(bmp.Width());
-  cinfo.image_height = static_cast<JDIMENSION>(bmp.Height());
-  cinfo.input_components = 4;
-  cinfo.in_color_space = kNativeRgbx;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, q, TRUE);
-  // 4:2:0: chroma at half resolution both ways.
-  cinfo.comp_info[0].h_samp_factor = 2;
-  cinfo.comp_info[0].v_samp_factor = 2;
-  cinfo.comp_info[1].h_samp_factor = cinfo.comp_info[1].v_samp_factor = 1;
-  cinfo.comp_info[2].h_samp_factor = cinfo.comp_info[2].v_samp_factor = 1;
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    // The library only reads the row.
-    JSAMPROW rp = reinterpret_cast<JSAMPROW>(
-        const_cast<uint32_t*>(bmp.Scanline(static_cast<int>(cinfo.next_scanline))));
-    jpeg_write_scanlines(&cinfo, &rp, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  encoded.assign(ctx.mem, ctx.mem + ctx.memSize);
-  return encoded;
+  JpegEncoder encoder(bmp.Width(), bmp.Height(), quality, JpegEncoder::Input::Pixels);
+  for (int y = 0; y < bmp.Height(); ++y) encoder.WriteRow(bmp.Scanline(y));
+  return encoder.Finish();
 }
 
 void SaveJpegFile(const std::string& path, const Bitmap& bmp, int quality) {

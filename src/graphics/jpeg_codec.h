@@ -3,6 +3,7 @@
 // ("JPEG error: ..."); nothing is printed and the process never exits.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,34 @@ void LoadJpegMemory(const uint8_t* data, size_t size, Bitmap& out);
 // the picture's own upright size.
 void LoadJpegFileScaled(const std::string& path, int boxW, int boxH, Bitmap& out,
                         int* fullWidth, int* fullHeight);
+void LoadJpegMemoryScaled(const uint8_t* data, size_t size, int boxW, int boxH, Bitmap& out,
+                          int* fullWidth, int* fullHeight);
 
 // Quality is clamped to 1..100; 4:2:0 chroma.
 std::vector<uint8_t> EncodeJpeg(const Bitmap& bmp, int quality);
+// A compression as EncodeJpeg makes it, fed one row at a time (top row
+// first), so that a picture read row by row needs no full-size bitmap: the
+// same pixels give the same bytes.
+class JpegEncoder {
+ public:
+  enum class Input { Pixels, Bgr };  // 0xFFRRGGBB words, or blue, green, red bytes
+  JpegEncoder(int width, int height, int quality, Input input);  // throws PictureError
+  ~JpegEncoder();
+  JpegEncoder(const JpegEncoder&) = delete;
+  JpegEncoder& operator=(const JpegEncoder&) = delete;
+
+  void WriteRow(const void* row);  // throws PictureError
+  // After the last row: the compressed bytes, or the file written as
+  // SaveJpegFile writes it.
+  std::vector<uint8_t> Finish();
+  void SaveToFile(const std::string& path);
+
+ private:
+  struct State;
+  void Complete();
+  std::unique_ptr<State> state_;
+};
+
 // Replaces the file through a temporary file and a rename; a read-only
 // destination is refused.
 void SaveJpegFile(const std::string& path, const Bitmap& bmp, int quality);

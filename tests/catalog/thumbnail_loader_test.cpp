@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/tovra1.h"
+#include "catalog/geometry.h"
 #include "graphics/bmp_codec.h"
 #include "graphics/jpeg_codec.h"
 #include "support/exif_fixture.h"
@@ -191,6 +196,55 @@ TEST_F(ThumbnailLoaderTest, OtherFormatsAndFailures) {
   EXPECT_THROW(catalog::LoadThumbnailPicture(bad, 100.0f, p2, fw, fh), graphics::PictureError);
   EXPECT_THROW(catalog::LoadThumbnailPicture(dir / "gone.jpg", 100.0f, p2, fw, fh),
                graphics::PictureError);
+}
+
+TEST_F(ThumbnailLoaderTest, BmpCellsAreThePaintedDecodedPicture) {
+  // BMP cells are shrunk from the file's rows; they must be the cells the
+  // decoded picture paints, in both size modes, shrunk or enlarged.
+  const struct {
+    int w, h;
+  } sizes[] = {{1031, 397}, {400, 300}, {50, 40}, {30, 600}, {3, 1}};
+  for (const auto& size : sizes) {
+    graphics::Bitmap b(size.w, size.h);
+    for (int y = 0; y < size.h; ++y)
+      for (int x = 0; x < size.w; ++x) b.Scanline(y)[x] = graphics::RgbPixel(x * 7 + y, (x ^ y) * 3, y * 5 + (x & 15));
+    const std::string path = dir / ("p" + std::to_string(size.w) + ".bmp");
+    graphics::SaveBmpFile(path, b);
+    graphics::Bitmap decoded;
+    graphics::LoadBmpFile(path, decoded);
+    for (const auto& [box, cellSize] : {std::pair{100.0f, 106}, std::pair{170.0f, 170}}) {
+      catalog::ThumbnailJob job;
+      job.path = path;
+      job.slot = 0;
+      job.box = box;
+      job.cellSize = cellSize;
+      const catalog::ThumbnailResult r = catalog::MakeThumbnail(job);
+      ASSERT_FALSE(r.failed);
+      EXPECT_EQ(r.fullWidth, size.w);
+      EXPECT_EQ(r.fullHeight, size.h);
+      EXPECT_EQ(r.size, static_cast<uint32_t>(testsupport::ReadFile(path).size()));
+      graphics::Bitmap expected;
+      catalog::PaintCell(expected, cellSize, decoded, size.w, size.h, box);
+      ASSERT_EQ(r.cell.Width(), cellSize);
+      ASSERT_EQ(r.cell.Height(), cellSize);
+      for (int y = 0; y < cellSize; ++y)
+        for (int x = 0; x < cellSize; ++x)
+          ASSERT_EQ(r.cell.Scanline(y)[x], expected.Scanline(y)[x]) << size.w << "x" << size.h << " box " << box
+                                                                    << " at " << x << "," << y;
+    }
+  }
+  // Damaged, missing and special files fail the cell.
+  std::vector<std::string> bad = {dir.Write("bad.bmp", "BM not really"), dir / "gone.bmp"};
+  for (const auto& [what, path] : testsupport::MakeSpecialFiles(dir.path(), ".bmp")) bad.push_back(path);
+  for (const std::string& path : bad) {
+    testsupport::FifoUnblocker unblock(path == dir / "f.bmp" ? path : dir / "none");
+    catalog::ThumbnailJob job;
+    job.path = path;
+    job.slot = 0;
+    job.box = 100.0f;
+    job.cellSize = 106;
+    EXPECT_TRUE(catalog::MakeThumbnail(job).failed) << path;
+  }
 }
 
 }  // namespace

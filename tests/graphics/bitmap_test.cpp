@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace graphics {
 
@@ -285,6 +286,80 @@ TEST(BitmapTest, StretchOfEmptySourceDrawsNothing) {
   Bitmap empty;
   dst.StretchDraw({0, 0, 4, 4}, empty);
   EXPECT_EQ(CountColor(dst, kWhite), 16);
+}
+
+// A picture with smooth fields, hard edges and noise in every channel.
+Bitmap NoisyPicture(int w, int h, uint32_t seed) {
+  Bitmap b(w, h);
+  uint32_t s = seed * 2654435761u + 1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      s = s * 1103515245u + 12345u;
+      const unsigned noise = (s >> 16) & 0x3F;
+      const unsigned r = (x * 255 / w + noise) & 0xFF, g = ((x / 7 + y / 5) % 2 ? 200 : 30) + (noise & 7);
+      b.Scanline(y)[x] = RgbPixel(r, g, (y * 255 / h) ^ noise);
+    }
+  return b;
+}
+
+TEST(BitmapTest, RowShrinkerDrawsWhatStretchDrawDraws) {
+  // The streaming shrink must match the whole-picture one pixel for pixel,
+  // whatever order the rows come in, also for odd factors, clipped
+  // rectangles and shrinks so strong that the rounded weights go uneven.
+  struct Case {
+    int w, h;
+    Rect r;
+  } cases[] = {
+      {1600, 1200, {5, 17, 104, 91}},  {1200, 1600, {17, 5, 91, 104}}, {333, 257, {5, 16, 104, 93}},
+      {101, 99, {5, 5, 104, 102}},     {100, 75, {5, 17, 104, 91}},    {4000, 11, {0, 0, 11, 1}},
+      {3001, 7, {-40, 2, 90, 8}},      {250, 1999, {30, 5, 41, 104}},  {99, 98, {0, 0, 99, 98}},
+      {640, 480, {-30, -20, 200, 160}}};
+  for (const Case& c : cases) {
+    const Bitmap src = NoisyPicture(c.w, c.h, static_cast<uint32_t>(c.w + c.h));
+    Bitmap expected(106, 106);
+    expected.FillRect({0, 0, 106, 106}, kSilver);
+    Bitmap actual = expected;
+    expected.StretchDraw(c.r, src);
+    RowShrinker shrink(actual, c.r, c.w, c.h);
+    ASSERT_TRUE(shrink.Applies()) << c.w << "x" << c.h;
+    // Bottom row first, as a bottom-up file stores them.
+    for (int y = c.h - 1; y >= 0; --y) {
+      if (shrink.Wants(y)) shrink.AddRow(y, src.Scanline(y));
+    }
+    shrink.Finish();
+    for (int y = 0; y < 106; ++y)
+      for (int x = 0; x < 106; ++x)
+        ASSERT_EQ(actual.PixelColor(x, y), expected.PixelColor(x, y)) << c.w << "x" << c.h << " at " << x << "," << y;
+  }
+}
+
+TEST(BitmapTest, RowShrinkerTakesBlueGreenRedBytesAlike) {
+  const Bitmap src = NoisyPicture(517, 389, 7);
+  Bitmap expected(106, 106), actual(106, 106);
+  expected.StretchDraw({5, 17, 104, 91}, src);
+  RowShrinker shrink(actual, {5, 17, 104, 91}, 517, 389);
+  std::vector<uint8_t> bgr(517 * 3);
+  for (int y = 0; y < 389; ++y) {
+    for (int x = 0; x < 517; ++x) {
+      const uint32_t p = src.Scanline(y)[x];
+      bgr[3 * x] = static_cast<uint8_t>(p);
+      bgr[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+      bgr[3 * x + 2] = static_cast<uint8_t>(p >> 16);
+    }
+    shrink.AddBgrRow(y, bgr.data());
+  }
+  shrink.Finish();
+  for (int y = 0; y < 106; ++y)
+    for (int x = 0; x < 106; ++x) ASSERT_EQ(actual.PixelColor(x, y), expected.PixelColor(x, y)) << x << "," << y;
+}
+
+TEST(BitmapTest, RowShrinkerLeavesEnlargingAndEmptyDrawsToStretchDraw) {
+  Bitmap dst(106, 106);
+  EXPECT_FALSE(RowShrinker(dst, {5, 15, 104, 94}, 50, 40).Applies());    // enlarges both ways
+  EXPECT_FALSE(RowShrinker(dst, {5, 15, 104, 94}, 400, 40).Applies());   // enlarges one way
+  EXPECT_FALSE(RowShrinker(dst, {10, 10, 10, 50}, 400, 300).Applies());  // empty rectangle
+  EXPECT_FALSE(RowShrinker(dst, {200, 200, 300, 300}, 400, 300).Applies());  // off the canvas
+  EXPECT_TRUE(RowShrinker(dst, {5, 17, 104, 91}, 400, 300).Applies());
 }
 
 TEST(BitmapTest, CopyRectSameSizeAndScaled) {

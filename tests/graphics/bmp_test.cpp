@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <vector>
 
+#include "graphics/bmp_to_jpeg.h"
 #include "graphics/dib.h"
+#include "graphics/jpeg_codec.h"
 #include "support/temp_dir.h"
 
 namespace graphics {
@@ -535,6 +539,267 @@ TEST(BmpReadTest, RandomBytesAreRefused) {
   }
   Bitmap b;
   EXPECT_THROW(LoadBmpMemory(nullptr, 0, b), PictureError);
+}
+
+// --- Rows handed out one at a time -----------------------------------------
+
+// RLE8 or RLE4 runs of random indices for a w x h picture: encoded runs and
+// absolute runs, each row closed by an end of line.
+std::string RandomRle(int bpp, int w, int h, std::mt19937& rng) {
+  std::string out;
+  const uint32_t mask = bpp == 8 ? 0xFF : 0x0F;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w;) {
+      int n = std::min(w - x, 1 + static_cast<int>(rng() % 40));
+      if (n >= 3 && rng() % 2) {
+        out += '\0';
+        out += static_cast<char>(n);
+        const int bytes = bpp == 8 ? n : (n + 1) / 2;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(rng());
+        if (bytes % 2) out += '\0';
+      } else {
+        out += static_cast<char>(n);
+        out += static_cast<char>(bpp == 8 ? rng() & mask : rng());
+      }
+      x += n;
+    }
+    out += std::string("\0\0", 2);
+  }
+  return out + std::string("\0\1", 2);
+}
+
+struct RowKind {
+  const char* name;
+  int bpp;
+  uint32_t compression;
+  bool topDown;
+  uint32_t header;
+  std::vector<uint32_t> masks;
+};
+
+std::string RandomBmp(const RowKind& k, int w, int h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  BmpRecipe s;
+  s.headerSize = k.header;
+  s.width = w;
+  s.height = k.topDown ? -h : h;
+  s.bpp = k.bpp;
+  s.compression = k.compression;
+  s.masks = k.masks;
+  if (k.bpp <= 8) {
+    for (int i = 0; i < (1 << k.bpp); ++i) {
+      s.palette.push_back({static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())});
+    }
+  }
+  if (k.compression == 1 || k.compression == 2) {
+    s.pixels = RandomRle(k.bpp, w, h, rng);
+  } else {
+    // Smooth enough that shrinking averages something, noisy in every bit.
+    std::vector<std::vector<uint32_t>> px(static_cast<size_t>(h), std::vector<uint32_t>(static_cast<size_t>(w)));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) px[y][x] = static_cast<uint32_t>(x * 3 + y * 5) * 0x01030507u ^ (rng() & 0x1F1F1F1F);
+    s.pixels = PackRows(px, k.bpp, k.topDown);
+  }
+  return BuildBmp(s);
+}
+
+const RowKind kRowKinds[] = {
+    {"24bit", 24, 0, false, 40, {}},
+    {"24bit_top_down", 24, 0, true, 40, {}},
+    {"24bit_os2", 24, 0, false, 12, {}},
+    {"32bit", 32, 0, false, 40, {}},
+    {"32bit_top_down", 32, 0, true, 40, {}},
+    {"32bit_fields", 32, 3, false, 40, {0xFF000000, 0x00FF0000, 0x0000FF00}},
+    {"16bit_555", 16, 0, false, 40, {}},
+    {"16bit_565", 16, 3, false, 40, {0xF800, 0x07E0, 0x001F}},
+    {"8bit", 8, 0, false, 40, {}},
+    {"8bit_top_down", 8, 0, true, 40, {}},
+    {"4bit", 4, 0, false, 40, {}},
+    {"1bit", 1, 0, false, 40, {}},
+    {"rle8", 8, 1, false, 40, {}},
+    {"rle4", 4, 2, false, 40, {}},
+};
+
+// Large pictures are read from the file a piece at a time, small ones whole;
+// odd widths pad their rows; the last two are enlarged (one way or both).
+const struct {
+  int w, h;
+} kRowSizes[] = {{1031, 397}, {203, 151}, {57, 41}, {101, 13}};
+
+void ExpectSameBitmap(const Bitmap& actual, const Bitmap& expected, const std::string& what) {
+  ASSERT_EQ(actual.Width(), expected.Width()) << what;
+  ASSERT_EQ(actual.Height(), expected.Height()) << what;
+  for (int y = 0; y < actual.Height(); ++y)
+    for (int x = 0; x < actual.Width(); ++x)
+      ASSERT_EQ(actual.Scanline(y)[x], expected.Scanline(y)[x]) << what << " at " << x << "," << y;
+}
+
+TEST(BmpRowsTest, ThumbnailFromRowsIsTheStretchOfTheDecodedPicture) {
+  TempDir dir;
+  for (const RowKind& k : kRowKinds) {
+    for (const auto& size : kRowSizes) {
+      const std::string what = std::string(k.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h);
+      const std::string bytes = RandomBmp(k, size.w, size.h, static_cast<uint32_t>(size.w * 31 + k.bpp));
+      const std::string path = dir.Write(std::string(k.name) + ".bmp", bytes);
+      Bitmap decoded;
+      LoadBmpMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded);
+      Bitmap fromFile;
+      LoadBmpFile(path, fromFile);
+      ExpectSameBitmap(fromFile, decoded, what + " decoded");
+      EXPECT_EQ(fromFile.Format(), decoded.Format()) << what;
+
+      BmpPicture file, memory;
+      file.LoadFile(path);
+      memory.LoadMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      // A catalog cell's rectangle for a box of 100, and one running off
+      // the cell on two sides.
+      const double scale = 100.0 / std::max(size.w, size.h);
+      const int tw = static_cast<int>(size.w * scale), th = static_cast<int>(size.h * scale);
+      const Rect rects[] = {{(100 - tw) / 2 + 5, (100 - th) / 2 + 5, (100 - tw) / 2 + tw + 4, (100 - th) / 2 + th + 4},
+                            {-13, 7, 150, 60}};
+      for (const Rect& r : rects) {
+        Bitmap expected(106, 106);
+        expected.FillRect({0, 0, 106, 106}, 0xC0C0C0);
+        Bitmap a = expected, b = expected;
+        expected.StretchDraw(r, decoded);
+        StretchDrawBmp(a, r, file);
+        StretchDrawBmp(b, r, memory);
+        ExpectSameBitmap(a, expected, what + " from the file");
+        ExpectSameBitmap(b, expected, what + " from memory");
+      }
+    }
+  }
+}
+
+TEST(BmpRowsTest, JpegFromRowsIsTheEncodingOfTheDecodedPicture) {
+  TempDir dir;
+  for (const RowKind& k : kRowKinds) {
+    for (const auto& size : kRowSizes) {
+      const std::string what = std::string(k.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h);
+      const std::string bytes = RandomBmp(k, size.w, size.h, static_cast<uint32_t>(size.h * 17 + k.bpp));
+      const std::string path = dir.Write("in.bmp", bytes);
+      Bitmap decoded;
+      LoadBmpMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded);
+      BmpPicture file, memory;
+      file.LoadFile(path);
+      memory.LoadMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      for (const int quality : {30, 90}) {
+        const std::vector<uint8_t> encoded = EncodeJpeg(decoded, quality);
+        const std::string expected(encoded.begin(), encoded.end());
+        SaveBmpAsJpeg(file, dir / "a.jpg", quality);
+        SaveBmpAsJpeg(memory, dir / "b.jpg", quality);
+        EXPECT_TRUE(testsupport::ReadFile(dir / "a.jpg") == expected) << what << " from the file, quality " << quality;
+        EXPECT_TRUE(testsupport::ReadFile(dir / "b.jpg") == expected) << what << " from memory, quality " << quality;
+      }
+    }
+  }
+}
+
+TEST(BmpRowsTest, JpegOfABmpIsWrittenOnlyWhenItsRowsAllCameAndTheFolderTakesIt) {
+  TempDir dir;
+  const std::string bytes = RandomBmp(kRowKinds[0], 1031, 397, 11);
+  const std::string path = dir.Write("in.bmp", bytes);
+  // The source shrinks after it was checked: no output, not even a partial one.
+  BmpPicture picture;
+  picture.LoadFile(path);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() / 3)), 0);
+  EXPECT_THROW(SaveBmpAsJpeg(picture, dir / "out.jpg", 75), PictureError);
+  EXPECT_FALSE(testsupport::Exists(dir / "out.jpg"));
+  // A read-only destination is kept as it was.
+  dir.Write("in.bmp", bytes);
+  BmpPicture again;
+  again.LoadFile(path);
+  const std::string kept = dir.Write("kept.jpg", "old");
+  ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+  EXPECT_THROW(SaveBmpAsJpeg(again, kept, 75), PictureError);
+  EXPECT_EQ(testsupport::ReadFile(kept), "old");
+}
+
+TEST(BmpRowsTest, RowsComeTopFirstOrInTheFilesOrder) {
+  TempDir dir;
+  for (const RowKind& k : {kRowKinds[0], kRowKinds[1]}) {
+    const std::string bytes = RandomBmp(k, 1031, 397, 5);
+    const std::string path = dir.Write("rows.bmp", bytes);
+    for (const bool big : {true, false}) {
+      BmpPicture picture;
+      if (big) {
+        picture.LoadFile(path);
+      } else {
+        picture.LoadMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      }
+      const size_t stride = (1031 * 3 + 3) & ~size_t{3};
+      const size_t bitsAt = bytes.size() - stride * 397;
+      for (const bool topFirst : {true, false}) {
+        std::vector<int> order;
+        picture.ForEachRow(topFirst, [&](int y, const uint8_t* stored) {
+          const int i = k.topDown ? y : 396 - y;  // the row's place in the file
+          EXPECT_EQ(std::memcmp(stored, bytes.data() + bitsAt + stride * static_cast<size_t>(i), stride), 0) << y;
+          order.push_back(topFirst ? y : i);
+        });
+        ASSERT_EQ(order.size(), 397u) << k.name;
+        for (int n = 0; n < 397; ++n) ASSERT_EQ(order[static_cast<size_t>(n)], n) << k.name << " " << topFirst;
+      }
+    }
+  }
+}
+
+TEST(BmpRowsTest, LargeDamagedFilesFareAsInMemory) {
+  // Read a piece at a time, a damaged file gets the same refusal as the
+  // whole-file reader gives it, or the same picture when it is readable.
+  TempDir dir;
+  const std::string good = RandomBmp(kRowKinds[0], 1031, 397, 3);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool refused;
+  } cases[] = {
+      {"rows cut short", good.substr(0, good.size() - 5000), true},
+      {"huge dimensions", Patched(Patched(good, 18, 100000), 22, 100000), true},
+      {"taller than its rows", Patched(good, 22, 2000), true},
+      {"bit count 7", Patched(good, 28, 7, 2), true},
+      {"unknown compression", Patched(good, 30, 9), true},
+      {"RLE8 on 24 bits", Patched(good, 30, 1), true},
+      {"header size 200", Patched(good, 14, 200), true},
+      {"pixel offset past the end", Patched(good, 10, 0x7FFFFFFF), false},
+      {"pixel offset inside the header", Patched(good, 10, 20), false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("bad.bmp", c.bytes);
+    std::string inMemory = "no error", fromFile = "no error";
+    Bitmap expected, actual;
+    try {
+      LoadBmpMemory(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), expected);
+    } catch (const PictureError& e) {
+      inMemory = e.what();
+    }
+    try {
+      LoadBmpFile(path, actual);
+    } catch (const PictureError& e) {
+      fromFile = e.what();
+    }
+    EXPECT_EQ(inMemory != "no error", c.refused) << c.name << ": " << inMemory;
+    EXPECT_EQ(fromFile, inMemory) << c.name;
+    ExpectSameBitmap(actual, expected, c.name);
+  }
+}
+
+TEST(BmpRowsTest, FileCutShortWhileItsRowsAreReadIsAnError) {
+  TempDir dir;
+  const std::string bytes = RandomBmp(kRowKinds[0], 1031, 397, 9);
+  const std::string path = dir.Write("cut.bmp", bytes);
+  BmpPicture picture;
+  picture.LoadFile(path);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() / 2)), 0);
+  int rows = 0;
+  try {
+    picture.ForEachRow(false, [&](int, const uint8_t*) { ++rows; });
+    ADD_FAILURE() << "no error";
+  } catch (const PictureError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path + "\": the file got shorter");
+  }
+  EXPECT_LT(rows, 397);
+  Bitmap cell(106, 106);
+  EXPECT_THROW(StretchDrawBmp(cell, {5, 17, 104, 91}, picture), PictureError);
 }
 
 }  // namespace

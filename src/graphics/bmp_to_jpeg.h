@@ -1,0 +1,14 @@
+#pragma once
+// Converting a BMP file into a JPEG file row by row.
+#include <string>
+
+#include "graphics/bmp_codec.h"
+
+namespace graphics {
+
+// The JPEG file SaveJpegFile writes of the decoded picture at this
+// quality, made from the picture's rows as they are read. Throws
+// PictureError.
+void SaveBmpAsJpeg(const BmpPicture& picture, const std::string& path, int quality);
+
+}  // namespace graphics
