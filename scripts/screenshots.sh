@@ -28,9 +28,16 @@ while [ $# -gt 0 ]; do
     *) sed -n '5,12p' "$0" >&2; exit 2 ;;
   esac
 done
-for tool in Xvfb xdotool import convert xwininfo "$wm"; do
+# xfwm4 keeps its settings in xfconfd and metacity in GSettings: both want a
+# session bus of their own.
+if [ "$wm" != openbox ] && [ -z "${TOVRA_SHOTS_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
+  TOVRA_SHOTS_BUS=1 exec dbus-run-session -- "$0" --dpi "$dpi" --wm "$wm" --out "$out" --build "$build" \
+    $([ "$readme" = 1 ] && echo --readme)
+fi
+for tool in Xvfb xdotool import convert xwininfo xprop "$wm"; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
+build="$(cd "$build" 2>/dev/null && pwd || echo "$build")"
 tovra="$build/bin/tovra"
 [ -x "$tovra" ] || { echo "no $tovra: build Tovra first" >&2; exit 1; }
 mkdir -p "$out"
@@ -55,6 +62,13 @@ export DISPLAY=":$display"
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -dpi "$dpi" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+if [ "$wm" = metacity ]; then
+  # GNOME's default layout offers a close box only, whatever the window asks
+  # for; offer every box so the window's own hints decide, as on a desktop
+  # that shows them. A settings file of this run, not the user's.
+  export GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$work/config"
+  gsettings set org.gnome.desktop.wm.preferences button-layout 'menu:minimize,maximize,close'
+fi
 "$wm" >"$work/wm.log" 2>&1 &
 pids+=($!)
 sleep 2
@@ -89,17 +103,34 @@ window_of() {  # caption -> newest visible window id
   echo "$id"
 }
 # Frame and client position of a window, as the manager has placed it.
-# Sets ax ay (client origin), rx ry (client offset in the frame), w h (client
-# size) for a window id, as xwininfo reports them.
+# Sets ax ay (client origin), rx ry (left and top border of the visible
+# frame), w h (client size) for a window id. The borders come from
+# _NET_FRAME_EXTENTS: some managers' X frames also hold invisible resize
+# borders and shadows, which xwininfo would count.
 geometry() {
-  local info
+  local info extents
   info="$(xwininfo -id "$1")"
   ax=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
   ay=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  rx=$(awk '/Relative upper-left X/ {print $4}' <<<"$info")
-  ry=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
   w=$(awk '/Width:/ {print $2}' <<<"$info")
   h=$(awk '/Height:/ {print $2}' <<<"$info")
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')"
+  if [ -n "$extents" ]; then
+    IFS=, read -r rx _ ry _ <<<"$extents"
+  else
+    rx=$(awk '/Relative upper-left X/ {print $4}' <<<"$info")
+    ry=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
+  fi
+}
+# The title-bar buttons the manager lets a window have, from the actions it
+# allows (_NET_WM_ALLOWED_ACTIONS).
+buttons() {  # window id
+  local actions b=""
+  actions="$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)"
+  case "$actions" in *_NET_WM_ACTION_MINIMIZE*) b="$b minimise" ;; esac
+  case "$actions" in *_NET_WM_ACTION_MAXIMIZE*) b="$b maximise" ;; esac
+  case "$actions" in *_NET_WM_ACTION_CLOSE*) b="$b close" ;; esac
+  echo "${b# }"
 }
 
 record() {  # name caption
@@ -107,7 +138,7 @@ record() {  # name caption
   id="$(window_of "$2")"
   [ -n "$id" ] || { echo "$1: no window \"$2\"" >>"$out/positions.txt"; return; }
   geometry "$id"
-  echo "$1: frame $((ax - rx)),$((ay - ry)) client $ax,$ay ${w}x$h" >>"$out/positions.txt"
+  echo "$1: frame $((ax - rx)),$((ay - ry)) client $ax,$ay ${w}x$h allowed: $(buttons "$id")" >>"$out/positions.txt"
 }
 shot() {  # name caption
   sleep 0.8
@@ -173,7 +204,7 @@ shot main-after-dialogs Tovra
 menu Tovra 1;            sleep 3; shot catalog 一覧表示
 menu 一覧表示 9;         shot catalog-help Help; click Help 317 228
 menu 一覧表示 7;         shot html "HTML 変換"; key alt+F4
-menu 一覧表示 1;         shot save-dialog 保存; key Escape
+menu 一覧表示 1;         shot save-dialog 名前を付けて保存; key Escape
 menu 一覧表示 10;        shot catalog-resources " "; key Return
 # A refusal: nothing selected to delete.
 menu 一覧表示 5;         shot catalog-warning 警告; key Return

@@ -136,7 +136,7 @@ void Tcatlog_f::ApplyCanvasLayout(const catalog::CanvasLayout& layout) {
   const int width = std::max(layout.canvasWidth,
                              CellPitch * ColumnCount + frame + bar);
   // The border is fixed: the window sizes itself to its grid.
-  setFixedSize(width, height);
+  SetFixedWindowSize(width, height);
 }
 
 void Tcatlog_f::keyPressEvent(QKeyEvent* e) {

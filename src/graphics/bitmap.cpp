@@ -215,9 +215,9 @@ void ShrinkInto(const Bitmap& src, const std::vector<IntTap>& xt, const std::vec
 // bytes (the inner loops of the shrink multiply nothing). With SSE2, 16
 // bytes at a time: each channel's bytes masked out and added by psadbw.
 #if defined(__SSE2__)
-// Masks of 16-byte loads of pixels of `size` bytes: kChannelMask[size -
-// 3][k][c] keeps byte i when (k + i) % size == c, i.e. the bytes of channel
-// c when the load starts on byte k of a pixel.
+// Masks of 16-byte loads of pixels of `size` bytes: bytes[size - 3][k][c]
+// keeps byte i when (k + i) % size == c, i.e. the bytes of channel c when
+// the load starts on byte k of a pixel.
 struct ChannelMasks {
   alignas(16) uint8_t bytes[2][3][3][16];
   constexpr ChannelMasks() : bytes() {
@@ -496,9 +496,6 @@ void Bitmap::DrawLine(int x0, int y0, int x1, int y1, Color c, int penWidth) {
   }
 }
 
-// A horizontal tap split into one weight shared by most of its samples
-// and the few that differ from it: sum = base x (plain sum) + the
-// differences, the same integer as the weighted sum.
 // A horizontal tap split into one weight shared by most of its samples
 // and the few that differ from it: sum = base x (plain sum) + the
 // differences, the same integer as the weighted sum. Every term stays far

@@ -8,8 +8,10 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QTreeView>
+#include <memory>
 
 #include "ui/form.h"
+#include "ui/save_dialog.h"
 #include "ui/scale.h"
 
 #include "ui/components.h"
@@ -44,6 +46,26 @@ void ShowColumnsWhole(QFileDialog& dlg) {
   }
 }
 
+}  // namespace
+
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const std::string& title,
+                                            const std::string& proposedName, const std::string& filter) {
+  auto dlg = std::make_unique<QFileDialog>(parent, Q(title));
+  dlg->setAcceptMode(QFileDialog::AcceptSave);
+  dlg->setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg->setViewMode(QFileDialog::Detail);
+  // Wide enough for the size, type and date columns and a name beside them.
+  dlg->resize(S(900), S(480));
+  ShowColumnsWhole(*dlg);
+  // Outputs replace files of the same name without asking.
+  dlg->setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!filter.empty()) dlg->setNameFilter(Q(filter));
+  if (!proposedName.empty()) dlg->selectFile(Q(proposedName));
+  return dlg;
+}
+
+namespace {
+
 class QtDialogs : public DialogSeam {
  public:
   int MessageBox(const std::string& text, const std::string& caption, int buttons) override {
@@ -70,18 +92,9 @@ class QtDialogs : public DialogSeam {
 
   std::string SaveFileDialog(const std::string& title, const std::string& proposedName,
                              const std::string& filter) override {
-    QFileDialog dlg(ActiveParent(), Q(title));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setViewMode(QFileDialog::Detail);
-    dlg.resize(S(760), S(460));
-    ShowColumnsWhole(dlg);
-    // Outputs replace files of the same name without asking.
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!filter.empty()) dlg.setNameFilter(Q(filter));
-    if (!proposedName.empty()) dlg.selectFile(Q(proposedName));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return U(dlg.selectedFiles().first());
+    std::unique_ptr<QFileDialog> dlg = MakeSaveDialog(ActiveParent(), title, proposedName, filter);
+    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return {};
+    return U(dlg->selectedFiles().first());
   }
 
   bool AnswerModal(TForm&) override { return false; }

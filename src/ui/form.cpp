@@ -3,10 +3,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
 
 #include "ui/components.h"
 #include "ui/dialogs.h"
@@ -67,6 +72,13 @@ void TForm::SetPosition(int left, int top) {
   if (isVisible()) PlaceFrame(position_);
 }
 
+void TForm::SetFixedWindowSize(int width, int height) {
+  const QSize wanted(width, height);
+  if (minimumSize() == wanted && maximumSize() == wanted) return;
+  setFixedSize(width, height);
+  if (hasPosition_ && isVisible()) PlaceFrame(position_);
+}
+
 namespace {
 
 bool HasWindowManager() {
@@ -85,14 +97,45 @@ void WaitForFrame(QWidget* w) {
   }
 }
 
+// Qt places windows in pixels divided by the screen's scale, which at a
+// scale such as 1.5 cannot name every screen pixel. The manager can be asked
+// for an exact frame position instead (_NET_MOVERESIZE_WINDOW with
+// north-west gravity: the position is that of the frame's outer corner).
+void MoveFrameOnX(QWidget* w, const QPoint& topLeft) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  static const char kName[] = "_NET_MOVERESIZE_WINDOW";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
+  if (!atom) return;
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+  xcb_client_message_event_t msg{};
+  msg.response_type = XCB_CLIENT_MESSAGE;
+  msg.format = 32;
+  msg.window = static_cast<xcb_window_t>(w->winId());
+  msg.type = atom->atom;
+  free(atom);
+  const uint32_t kNorthWest = 1, kHasX = 1u << 8, kHasY = 1u << 9, kFromApplication = 1u << 12;
+  msg.data.data32[0] = kNorthWest | kHasX | kHasY | kFromApplication;
+  msg.data.data32[1] = static_cast<uint32_t>(topLeft.x());
+  msg.data.data32[2] = static_cast<uint32_t>(topLeft.y());
+  xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&msg));
+  xcb_flush(c);
+}
+
 }  // namespace
 
 void TForm::PlaceFrame(const QPoint& topLeft) {
   WaitForFrame(this);
-  // A window's position is that of its frame, in the screen's own pixels;
-  // Qt places windows in pixels divided by the screen's scale.
+  // A window's position is that of its frame, in the screen's own pixels.
   const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-  move(QPoint(qRound(topLeft.x() / ratio), qRound(topLeft.y() / ratio)));
+  const QPoint logical(qRound(topLeft.x() / ratio), qRound(topLeft.y() / ratio));
+  move(logical);
+  // Qt also rounds the frame's margins to its own pixels on the way.
+  if (ratio != 1.0 && HasWindowManager()) MoveFrameOnX(this, topLeft);
 }
 
 void TForm::CentreOver(const QWidget* opener) {

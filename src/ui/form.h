@@ -48,6 +48,9 @@ class TForm : public QMainWindow {
   // scaled), kept for every later showing. Forms without one open centred
   // over the window that opened them.
   void SetPosition(int left, int top);
+  // Fixes the window's size; a shown window keeps its design position
+  // (Qt would move it by its rounding of the position on the way).
+  void SetFixedWindowSize(int width, int height);
   bool HasDesignPosition() const { return hasPosition_; }
   QPoint DesignPosition() const { return position_; }
   std::string Caption() const;

@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
+#include <QLocale>
 #include <QTranslator>
 #include <algorithm>
 
@@ -50,6 +51,9 @@ class FormStyle : public QProxyStyle {
 bool LoadQtTranslations() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return false;
+  // Dates, sizes and file-type names in the save dialog follow the
+  // program's language, not the session's.
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
   auto* translator = new QTranslator(app);
   if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
       !QCoreApplication::installTranslator(translator)) {

@@ -4,8 +4,9 @@
 
 namespace ui {
 
-// Installs Qt's Japanese catalogue into the running application. Returns
-// false, leaving Qt's English, when the catalogue is not installed.
+// Installs Qt's Japanese catalogue into the running application and makes
+// Japanese the default locale of Qt's own pieces. Returns false, leaving
+// Qt's English texts, when the catalogue is not installed.
 bool LoadQtTranslations();
 
 // Installs, once, the application style that sizes check and radio
