@@ -14,6 +14,7 @@
 #include "forms/form7.h"
 #include "graphics/bmp_codec.h"
 #include "graphics/bmp_to_jpeg.h"
+#include "graphics/file_io.h"
 #include "graphics/jpeg_codec.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
@@ -45,6 +46,7 @@ void ConvertImages(const std::string& sourceExtension, int toJpeg) {
   int count = 0;
   {
     ui::HourglassCursor hourglass;
+    graphics::CommitQueue commits;
     const int total = ImageFileCount;
     for (int i = 0; i < total; ++i) {
       const std::string name = ImageFileList[i].FileName;
@@ -52,10 +54,16 @@ void ConvertImages(const std::string& sourceExtension, int toJpeg) {
       const std::string source = MakeFullPath(name);
       const std::string output = ConvertOutputName(DialogTarget, name, jpegResult);
       if (sourceExtension == ".bmp" && jpegResult) {
-        // Straight from the file's rows into the encoder.
-        graphics::BmpPicture picture;
-        picture.LoadFile(source);
-        graphics::SaveBmpAsJpeg(picture, output, JpegQuality);
+        // Straight from the file's rows into the encoder; the flush to disk
+        // overlaps the next file.
+        try {
+          graphics::BmpPicture picture;
+          picture.LoadFile(source);
+          commits.Add(graphics::WriteBmpAsJpeg(picture, output, JpegQuality));
+        } catch (...) {
+          commits.Finish();  // a failure of the file before comes first
+          throw;
+        }
         ++count;
         continue;
       }
@@ -79,6 +87,7 @@ void ConvertImages(const std::string& sourceExtension, int toJpeg) {
       }
       ++count;
     }
+    commits.Finish();
   }
   RefreshFileList();
   ui::MessageBox(ConversionReport(count), "報告", ui::MB_OK);

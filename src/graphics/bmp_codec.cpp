@@ -151,6 +151,29 @@ void BmpPicture::LoadFile(const std::string& path) {
   Open(path);
 }
 
+namespace {
+
+// Whether the header asks for RLE, read as the DIB decoder reads it (a
+// short header leaves the later fields 0).
+bool StoredAsRle(const uint8_t* head) {
+  const uint32_t headerSize = U32(head + kFileHeader);
+  if (headerSize < 16 || headerSize > 124) return false;
+  uint8_t fields[20] = {};
+  std::memcpy(fields, head + kFileHeader, std::min<size_t>(headerSize, sizeof fields));
+  const uint32_t compression = U32(fields + 16);
+  return compression == 1 || compression == 2;
+}
+
+}  // namespace
+
+void BmpPicture::ReadWhole(const std::string& path) {
+  FileBytes file = ReadFileBytes(path, kMaxFileBytes);
+  DibRows rows;
+  OpenRows(file.data(), file.size, file.size, rows, false);
+  file_ = std::move(file);
+  rows_ = std::move(rows);
+}
+
 void BmpPicture::Open(const std::string& path) {
   std::string why;
   const int fd = OpenPictureFile(path, &why);
@@ -158,13 +181,9 @@ void BmpPicture::Open(const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) < kPieceByPieceFrom ||
       static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
-    // Small or refused for its size: the whole-file reader says why.
+    // Small, or refused for its size: the whole-file reader says why.
     ::close(fd);
-    FileBytes file = ReadFileBytes(path, kMaxFileBytes);
-    DibRows rows;
-    OpenRows(file.data(), file.size, file.size, rows, false);
-    file_ = std::move(file);
-    rows_ = std::move(rows);
+    ReadWhole(path);
     return;
   }
   const size_t size = static_cast<size_t>(st.st_size);
@@ -174,16 +193,10 @@ void BmpPicture::Open(const std::string& path) {
     ::close(fd);
     throw PictureError(ReadError(path, err));
   }
-  const uint32_t headerSize = U32(head + kFileHeader);
-  const uint32_t compression = headerSize >= 20 ? U32(head + kFileHeader + 16) : 0;
-  if (compression == 1 || compression == 2) {
-    // RLE: the runs are decoded from the whole file.
+  if (StoredAsRle(head)) {
+    // The runs are decoded from the whole file.
     ::close(fd);
-    FileBytes file = ReadFileBytes(path, kMaxFileBytes);
-    DibRows rows;
-    OpenRows(file.data(), file.size, file.size, rows, false);
-    file_ = std::move(file);
-    rows_ = std::move(rows);
+    ReadWhole(path);
     return;
   }
   DibRows rows;

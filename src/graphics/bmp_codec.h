@@ -42,6 +42,7 @@ class BmpPicture {
 
  private:
   void Open(const std::string& path);
+  void ReadWhole(const std::string& path);
   void ReadRows(int first, int count, uint8_t* to) const;
 
   std::string path_;

@@ -7,6 +7,11 @@
 namespace graphics {
 
 void SaveBmpAsJpeg(const BmpPicture& picture, const std::string& path, int quality) {
+  WriteBmpAsJpeg(picture, path, quality)->Commit();
+}
+
+std::unique_ptr<AtomicFileWriter> WriteBmpAsJpeg(const BmpPicture& picture, const std::string& path,
+                                                 int quality) {
   const DibRows& rows = picture.Rows();
   // 24-bit rows go to the encoder as the file holds them.
   const bool bgr = rows.Bgr();
@@ -21,7 +26,7 @@ void SaveBmpAsJpeg(const BmpPicture& picture, const std::string& path, int quali
       encoder.WriteRow(pixels.data());
     }
   });
-  encoder.SaveToFile(path);
+  return encoder.WriteToFile(path);
 }
 
 }  // namespace graphics

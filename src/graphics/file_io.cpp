@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "graphics/picture_error.h"
 #include "platform/temp_output.h"
@@ -214,6 +215,28 @@ void AtomicFileWriter::Commit() {
   if (const int err = temp_->Commit(true)) {
     throw PictureError("Cannot create file \"" + target_ + "\": " + ErrnoText(err));
   }
+}
+
+CommitQueue::~CommitQueue() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void CommitQueue::Add(std::unique_ptr<AtomicFileWriter> file) {
+  Finish();
+  file_ = std::move(file);
+  thread_ = std::thread([this] {
+    try {
+      file_->Commit();
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  });
+}
+
+void CommitQueue::Finish() {
+  if (thread_.joinable()) thread_.join();
+  file_.reset();  // a file that failed leaves nothing behind
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
 }  // namespace graphics

@@ -2,8 +2,10 @@
 // File reading and replace-by-rename writing shared by the codecs.
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -53,6 +55,28 @@ class AtomicFileWriter {
   unsigned mode_ = 0;
   bool replaced_ = false;
   unsigned uid_ = 0, gid_ = 0;
+};
+
+// Commits written files on a second thread, one at a time and in order, so
+// that one file's flush to disk overlaps the work on the next. A failed
+// commit is raised by the next call; neither its file nor any later one is
+// put in place then.
+class CommitQueue {
+ public:
+  CommitQueue() = default;
+  ~CommitQueue();  // waits for the file in progress
+  CommitQueue(const CommitQueue&) = delete;
+  CommitQueue& operator=(const CommitQueue&) = delete;
+
+  // Raises the failure of the file before; else starts committing this one.
+  void Add(std::unique_ptr<AtomicFileWriter> file);
+  // Waits for the last file and raises its failure.
+  void Finish();
+
+ private:
+  std::unique_ptr<AtomicFileWriter> file_;
+  std::exception_ptr error_;
+  std::thread thread_;
 };
 
 }  // namespace graphics

@@ -366,11 +366,13 @@ std::vector<uint8_t> JpegEncoder::Finish() {
   return std::vector<uint8_t>(state_->ctx.mem, state_->ctx.mem + state_->ctx.memSize);
 }
 
-void JpegEncoder::SaveToFile(const std::string& path) {
+void JpegEncoder::SaveToFile(const std::string& path) { WriteToFile(path)->Commit(); }
+
+std::unique_ptr<AtomicFileWriter> JpegEncoder::WriteToFile(const std::string& path) {
   Complete();
-  AtomicFileWriter file(path);
-  file.Write(state_->ctx.mem, state_->ctx.memSize);
-  file.Commit();
+  auto file = std::make_unique<AtomicFileWriter>(path);
+  file->Write(state_->ctx.mem, state_->ctx.memSize);
+  return file;
 }
 
 std::vector<uint8_t> EncodeJpeg(const Bitmap& bmp, int quality) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
+#include "graphics/file_io.h"
 
 namespace graphics {
 
@@ -40,9 +41,10 @@ class JpegEncoder {
 
   void WriteRow(const void* row);  // throws PictureError
   // After the last row: the compressed bytes, or the file written as
-  // SaveJpegFile writes it.
+  // SaveJpegFile writes it (or written but left for the caller to commit).
   std::vector<uint8_t> Finish();
   void SaveToFile(const std::string& path);
+  std::unique_ptr<AtomicFileWriter> WriteToFile(const std::string& path);
 
  private:
   struct State;

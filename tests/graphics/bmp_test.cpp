@@ -620,11 +620,12 @@ const RowKind kRowKinds[] = {
     {"rle4", 4, 2, false, 40, {}},
 };
 
-// Large pictures are read from the file a piece at a time, small ones whole;
-// odd widths pad their rows; the last two are enlarged (one way or both).
+// Large pictures (also RLE ones of a few hundred KiB) are read from the
+// file a piece at a time or whole, small ones whole; odd widths pad their
+// rows; the last two are enlarged (one way or both).
 const struct {
   int w, h;
-} kRowSizes[] = {{1031, 397}, {203, 151}, {57, 41}, {101, 13}};
+} kRowSizes[] = {{1031, 797}, {203, 151}, {57, 41}, {101, 13}};
 
 void ExpectSameBitmap(const Bitmap& actual, const Bitmap& expected, const std::string& what) {
   ASSERT_EQ(actual.Width(), expected.Width()) << what;

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "graphics/bitmap.h"
 #include "graphics/bmp_codec.h"
+#include "graphics/file_io.h"
 #include "graphics/jpeg_codec.h"
 #include "platform/fs_internal.h"
 #include "support/temp_dir.h"
@@ -61,6 +63,56 @@ TEST_P(SaveFile, AFailedSaveLeavesTheOldFileAndNoTemporary) {
   EXPECT_ANY_THROW(graphics::SaveJpegFile(old, empty, 80));
   EXPECT_EQ(testsupport::ReadFile(old), "old");
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"p.jpg"});
+}
+
+std::unique_ptr<graphics::AtomicFileWriter> Written(const std::string& path, const std::string& bytes) {
+  auto file = std::make_unique<graphics::AtomicFileWriter>(path);
+  file->Write(bytes.data(), bytes.size());
+  return file;
+}
+
+TEST_P(SaveFile, CommitQueuePutsEveryFileInPlaceInOrder) {
+  testsupport::TempDir dir;
+  dir.Write("c.jpg", "old");
+  {
+    graphics::CommitQueue queue;
+    queue.Add(Written(dir / "a.jpg", "first"));
+    queue.Add(Written(dir / "b.jpg", "second"));
+    queue.Add(Written(dir / "c.jpg", "third"));
+    // The same name again: the later file wins, as when saved one by one.
+    queue.Add(Written(dir / "a.jpg", "fourth"));
+    queue.Finish();
+  }
+  EXPECT_EQ(testsupport::ReadFile(dir / "a.jpg"), "fourth");
+  EXPECT_EQ(testsupport::ReadFile(dir / "b.jpg"), "second");
+  EXPECT_EQ(testsupport::ReadFile(dir / "c.jpg"), "third");
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+}
+
+TEST_P(SaveFile, CommitQueueRaisesAFailedFileAndPlacesNoLaterOne) {
+  testsupport::TempDir dir;
+  graphics::CommitQueue queue;
+  queue.Add(Written(dir / "a.jpg", "first"));
+  auto doomed = Written(dir / "b.jpg", "second");
+  // A folder full of files took the name after the file was begun.
+  dir.Write("b.jpg/inside", "x");
+  queue.Add(std::move(doomed));
+  try {
+    queue.Add(Written(dir / "c.jpg", "third"));
+    ADD_FAILURE() << "no error";
+  } catch (const graphics::PictureError& e) {
+    EXPECT_NE(std::string(e.what()).find("b.jpg"), std::string::npos) << e.what();
+  }
+  EXPECT_NO_THROW(queue.Finish());
+  EXPECT_EQ(testsupport::ReadFile(dir / "a.jpg"), "first");
+  EXPECT_FALSE(testsupport::Exists(dir / "c.jpg"));
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.jpg", "b.jpg"}));
+  // The last file's failure comes from Finish.
+  auto last = Written(dir / "d.jpg", "fourth");
+  dir.Write("d.jpg/inside", "x");
+  queue.Add(std::move(last));
+  EXPECT_THROW(queue.Finish(), graphics::PictureError);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.jpg", "b.jpg", "d.jpg"}));
 }
 
 }  // namespace
