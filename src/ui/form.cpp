@@ -64,6 +64,7 @@ void TForm::SetBorderIcons(BorderIcons icons) {
   }
   setWindowFlags(flags);
   SetFixedBorder();
+  minimisable_ = icons == BorderIcons::MinimiseAndClose;
 }
 
 void TForm::SetPosition(int left, int top) {
@@ -200,6 +201,20 @@ void TForm::Close() {
   hide();
   if (loop_) loop_->quit();
   closing_ = false;
+}
+
+void TForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || minimisable_) return;
+  if (windowState() & Qt::WindowMinimized) {
+    // A hidden modal window would leave its opener blocked with nothing to
+    // answer.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isVisible()) {
+      raise();
+      activateWindow();
+    }
+  }
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

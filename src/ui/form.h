@@ -43,6 +43,8 @@ class TForm : public QMainWindow {
   // Which buttons the title bar offers. A border the user cannot size offers
   // no maximise box on any window manager.
   enum class BorderIcons { MinimiseAndClose, CloseOnly, None };
+  // Some managers draw a minimise box whatever the window asks for; on a
+  // window without one, minimising is undone at once.
   void SetBorderIcons(BorderIcons icons);
   // The design position of the window's frame in screen pixels (not
   // scaled), kept for every later showing. Forms without one open centred
@@ -62,6 +64,7 @@ class TForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void SetClient(QWidget* client);
 
  private:
@@ -70,6 +73,7 @@ class TForm : public QMainWindow {
   void CentreOver(const QWidget* opener);
 
   QWidget* client_ = nullptr;
+  bool minimisable_ = true;
   std::string caption_;
   QPoint position_;
   bool hasPosition_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <stdexcept>
 #include <vector>
@@ -60,6 +61,27 @@ TEST(FormLayer, CloseBoxIsACancel) {
   testsupport::DialogScript script;  // no answer: closed by its close box
   EXPECT_EQ(dialog.ShowModal(), ui::mrCancel);
   EXPECT_EQ(log, (std::vector<std::string>{"d.activate", "d.close"}));
+}
+
+TEST(FormLayer, OnlyAWindowWithAMinimiseBoxStaysMinimised) {
+  struct Case {
+    ui::TForm::BorderIcons icons;
+    bool staysMinimised;
+  };
+  const Case cases[] = {{ui::TForm::BorderIcons::MinimiseAndClose, true},
+                        {ui::TForm::BorderIcons::CloseOnly, false},
+                        {ui::TForm::BorderIcons::None, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> log;
+    RecordingForm form(log, "f");
+    form.SetBorderIcons(c.icons);
+    form.show();
+    // What a manager does when its own minimise box is clicked.
+    form.setWindowState(form.windowState() | Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.isMinimized(), c.staysMinimised) << static_cast<int>(c.icons);
+    form.hide();
+  }
 }
 
 TEST(FormLayer, GuardShowsTheExceptionAndGoesOn) {
