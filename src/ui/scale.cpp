@@ -52,9 +52,12 @@ QStringList ResolvedFamilies(const QStringList& families) {
   const QString key = families.join(QLatin1Char('\n'));
   const auto found = resolved.constFind(key);
   if (found != resolved.constEnd()) return *found;
+  // An installed family is known from the database's list at once; only a
+  // name it lacks is sent through fontconfig's aliases, which is slow.
+  static const QStringList installed = QFontDatabase::families();
   QStringList result = families;
   for (const QString& f : families) {
-    if (QFontDatabase::hasFamily(f)) {
+    if (installed.contains(f, Qt::CaseInsensitive) || QFontDatabase::hasFamily(f)) {
       result = QStringList{f};
       break;
     }
