@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "graphics/picture_error.h"
@@ -224,13 +225,19 @@ CommitQueue::~CommitQueue() {
 void CommitQueue::Add(std::unique_ptr<AtomicFileWriter> file) {
   Finish();
   file_ = std::move(file);
-  thread_ = std::thread([this] {
-    try {
-      file_->Commit();
-    } catch (...) {
-      error_ = std::current_exception();
-    }
-  });
+  try {
+    thread_ = std::thread([this] {
+      try {
+        file_->Commit();
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: commit here and now.
+    std::unique_ptr<AtomicFileWriter> now = std::move(file_);
+    now->Commit();
+  }
 }
 
 void CommitQueue::Finish() {
