@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "graphics/picture_error.h"
@@ -30,6 +31,11 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
@@ -77,7 +83,11 @@ int OpenPictureFile(const std::string& path, std::string* why) {
   return fd;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
+namespace {
+
+// Opens a picture file for a whole read and gives its present size, refusing
+// one larger than maxBytes.
+int OpenMeasured(const std::string& path, size_t maxBytes, size_t* size) {
   std::string why;
   Fd fd(OpenPictureFile(path, &why));
   if (fd.get() < 0) throw PictureError(why);
@@ -85,11 +95,20 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
   if (::fstat(fd.get(), &st) != 0) {
     throw PictureError("Cannot read file \"" + path + "\": " + ErrnoText(errno));
   }
-  std::vector<uint8_t> data;
   if (static_cast<uint64_t>(st.st_size) > maxBytes) {
     throw PictureError("File too large: \"" + path + "\"");
   }
-  data.reserve(static_cast<size_t>(st.st_size));
+  *size = static_cast<size_t>(st.st_size);
+  return fd.release();
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
+  size_t size = 0;
+  Fd fd(OpenMeasured(path, maxBytes, &size));
+  std::vector<uint8_t> data;
+  data.reserve(size);
   uint8_t buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -107,18 +126,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
 }
 
 FileBytes ReadFileBytes(const std::string& path, size_t maxBytes) {
-  std::string why;
-  Fd fd(OpenPictureFile(path, &why));
-  if (fd.get() < 0) throw PictureError(why);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    throw PictureError("Cannot read file \"" + path + "\": " + ErrnoText(errno));
-  }
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-    throw PictureError("File too large: \"" + path + "\"");
-  }
+  size_t capacity = 0;
+  Fd fd(OpenMeasured(path, maxBytes, &capacity));
   FileBytes data;
-  size_t capacity = static_cast<size_t>(st.st_size);
   const auto grow = [&](size_t to) {
     std::unique_ptr<uint8_t[]> bigger(new (std::nothrow) uint8_t[to]);
     if (!bigger) throw PictureError("Out of memory reading \"" + path + "\"");
@@ -224,13 +234,19 @@ CommitQueue::~CommitQueue() {
 void CommitQueue::Add(std::unique_ptr<AtomicFileWriter> file) {
   Finish();
   file_ = std::move(file);
-  thread_ = std::thread([this] {
-    try {
-      file_->Commit();
-    } catch (...) {
-      error_ = std::current_exception();
-    }
-  });
+  try {
+    thread_ = std::thread([this] {
+      try {
+        file_->Commit();
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: commit here and now.
+    std::unique_ptr<AtomicFileWriter> now = std::move(file_);
+    now->Commit();
+  }
 }
 
 void CommitQueue::Finish() {
