@@ -112,17 +112,17 @@ namespace {
 void LoadJpegThumbnail(const std::string& path, float box, graphics::Bitmap& picture,
                        int& fullWidth, int& fullHeight) {
   // The file is read once, for the size and for the decode.
-  const std::vector<uint8_t> data = graphics::ReadWholeFile(path);
+  const graphics::FileBytes data = graphics::ReadFileBytes(path);
   // Cover the rectangle the picture will be stretched into; without a
   // readable header, cover the whole box.
   int coverW = static_cast<int>(box + 0.999f), coverH = coverW;
   int w = 0, h = 0;
-  if (PeekJpegSize(data.data(), data.size(), w, h)) {
+  if (PeekJpegSize(data.data(), data.size, w, h)) {
     const ThumbPlacement p = PlaceThumbnail(w, h, box);
     coverW = std::max(p.w, 1);
     coverH = std::max(p.h, 1);
   }
-  graphics::LoadJpegMemoryScaled(data.data(), data.size(), coverW, coverH, picture, &fullWidth,
+  graphics::LoadJpegMemoryScaled(data.data(), data.size, coverW, coverH, picture, &fullWidth,
                                  &fullHeight);
 }
 
