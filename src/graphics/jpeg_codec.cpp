@@ -105,13 +105,14 @@ void CheckScanFits(j_decompress_ptr cinfo) {
   }
   const bool dense = !cinfo->arith_code && (!cinfo->progressive_mode || cinfo->Ss == 0);
   const uint64_t perByte = dense ? 8 : 16;
-  // Bytes after the end-of-image marker describe nothing.
+  // Bytes after the end-of-image marker describe nothing. The scan fits
+  // unless an end marker comes before the bytes it needs, so only those
+  // are searched, jumping from one 0xFF to the next.
   const JOCTET* p = cinfo->src->next_input_byte;
   const size_t rest = cinfo->src->bytes_in_buffer;
+  const uint64_t need = blocks > 64 ? (blocks - 64 + perByte - 1) / perByte : 0;
   uint64_t have = rest;
-  // The scan is megabytes long and 0xFF is rare in it: jump from one to
-  // the next.
-  const JOCTET* const last = p + (rest > 0 ? rest - 1 : 0);
+  const JOCTET* const last = p + std::min<uint64_t>(need, rest > 0 ? rest - 1 : 0);
   for (const JOCTET* q = p; q < last; ++q) {
     q = static_cast<const JOCTET*>(std::memchr(q, 0xFF, static_cast<size_t>(last - q)));
     if (!q) break;
