@@ -35,9 +35,11 @@ TForm4::TForm4() : ui::TForm("HTML 変換", 600, 450) {
   Label1 = new QLabel(QStringLiteral("Image File"), GroupBox2);
   ui::Place(Label1, 8, 20, 72, 18);
   Edit4 = new QLineEdit(QStringLiteral("indx.jpg"), GroupBox2);
-  QFont bold = Edit4->font();
-  bold.setBold(true);
-  Edit4->setFont(bold);
+  WhenFirstShown([this] {
+    QFont bold = Edit4->font();
+    bold.setBold(true);
+    Edit4->setFont(bold);
+  });
   ui::Place(Edit4, 84, 16, 148, 24);
 
   GroupBox1 = new QGroupBox(QStringLiteral("Table"), Panel1);
@@ -52,7 +54,7 @@ TForm4::TForm4() : ui::TForm("HTML 変換", 600, 450) {
   ui::Place(Edit2, 224, 16, 60, 24);
 
   RichEdit1 = new QPlainTextEdit(client);
-  RichEdit1->setFont(ui::MakeFont("ＭＳ Ｐゴシック", 20));
+  WhenFirstShown([this] { RichEdit1->setFont(ui::MakeFont("ＭＳ Ｐゴシック", 20)); });
   RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -48,12 +48,14 @@ TForm5::TForm5() : ui::TForm("", 509, 339) {
   LabeledEdit1->Edit()->setStyleSheet("QLineEdit { background-color: #e3e3e3; }");  // cl3DLight
   LabeledEdit1->PlaceEdit(136, 18, 361, 25);
   // The label stands above the edit.
-  QLabel* label = LabeledEdit1->Label();
-  label->setFont(ui::MakeFont("ＭＳ Ｐゴシック", 15, true));
-  label->adjustSize();
-  // Never above the window's top edge: a taller fall-back font eats the gap first.
-  const int editTop = LabeledEdit1->Edit()->y();
-  label->move(LabeledEdit1->Edit()->x(), std::max(0, editTop - label->height() - ui::S(2)));
+  WhenFirstShown([this] {
+    QLabel* label = LabeledEdit1->Label();
+    label->setFont(ui::MakeFont("ＭＳ Ｐゴシック", 15, true));
+    label->adjustSize();
+    // Never above the window's top edge: a taller fall-back font eats the gap first.
+    const int editTop = LabeledEdit1->Edit()->y();
+    label->move(LabeledEdit1->Edit()->x(), std::max(0, editTop - label->height() - ui::S(2)));
+  });
 
   setTabOrder(DriveComboBox1, DirectoryListBox1);
   setTabOrder(DirectoryListBox1, Button1);

@@ -27,11 +27,13 @@ TForm7::TForm7() : ui::TForm("圧縮率", 400, 220) {
   ui::Place(Label2, 96, 80, 60, 20);
 
   LabeledEdit1 = new ui::TLabeledEdit(p, "Size ", 4);
-  QFont bold = LabeledEdit1->Label()->font();
-  bold.setBold(true);
-  LabeledEdit1->Label()->setFont(bold);
   LabeledEdit1->SetText("100");
-  LabeledEdit1->PlaceEdit(72, 124, 80, 24);
+  WhenFirstShown([this] {
+    QFont bold = LabeledEdit1->Label()->font();
+    bold.setBold(true);
+    LabeledEdit1->Label()->setFont(bold);
+    LabeledEdit1->PlaceEdit(72, 124, 80, 24);
+  });
 
   Button1 = new QPushButton(QStringLiteral("OK"), p);
   ui::Place(Button1, 200, 172, 80, 28);

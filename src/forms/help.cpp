@@ -48,7 +48,7 @@ THelp::THelp() : ui::TForm("Ｈｅｌｐ", 612, 439) {
 
   Memo1 = new ui::TMemo(Client());
   ui::Place(Memo1, 4, 8, 603, 376);
-  Memo1->setFont(ui::MakeFont("ＭＳ Ｐ明朝", 17));
+  WhenFirstShown([this] { Memo1->setFont(ui::MakeFont("ＭＳ Ｐ明朝", 17)); });
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->SetLines(HelpLines());
   connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { ui::Guard([this] { Memo1Change(); }); });

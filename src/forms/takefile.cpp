@@ -34,7 +34,9 @@ TTakeFile::TTakeFile() : ui::TForm("名前変更", 444, 180) {
   // Neither button answers Enter or Esc on its own.
   Button1->setAutoDefault(false);
   Button2->setAutoDefault(false);
-  for (QLabel* l : {Label3, Label1, Label2}) l->adjustSize();
+  WhenFirstShown([this] {
+    for (QLabel* l : {Label3, Label1, Label2}) l->adjustSize();
+  });
 
   setTabOrder(Edit2, Button1);
   setTabOrder(Button1, Button2);

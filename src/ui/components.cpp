@@ -196,6 +196,23 @@ void TComboBox::resizeEvent(QResizeEvent* e) {
   FitText();
 }
 
+int LargestFittingSize(int full, int room, const std::function<int(int)>& widthAt) {
+  const int floor = std::max(1, full * 7 / 10);
+  const int fullWidth = widthAt(full);
+  if (fullWidth <= room || full <= floor) return full;
+  // Widths grow about in step with the size, so the search starts where the
+  // full width points and measures (loading the face at) one or two sizes.
+  const long long guess = static_cast<long long>(full) * std::max(0, room) / std::max(1, fullWidth);
+  int px = static_cast<int>(std::clamp<long long>(guess, floor, full - 1));
+  if (px == floor || widthAt(px) <= room) {
+    while (px + 1 < full && widthAt(px + 1) <= room) ++px;
+  } else {
+    do --px;
+    while (px > floor && widthAt(px) > room);
+  }
+  return px;
+}
+
 void TComboBox::FitText() {
   if (!fit_) return;
   QStyleOptionComboBox opt;
@@ -205,13 +222,11 @@ void TComboBox::FitText() {
   QFont f = font();
   const int full = f.pixelSize();
   if (full <= 0) return;
-  int px = full;
-  const int floor = std::max(1, full * 7 / 10);
   const QString text = currentText();
-  for (; px > floor; --px) {
-    f.setPixelSize(px);
-    if (QFontMetrics(f).horizontalAdvance(text) <= room) break;
-  }
+  const int px = LargestFittingSize(full, room, [&](int size) {
+    f.setPixelSize(size);
+    return QFontMetrics(f).horizontalAdvance(text);
+  });
   f.setPixelSize(px);
   lineEdit()->setFont(f);
 }

@@ -80,6 +80,10 @@ class TFolderList : public ExtentList {
 
 // Editable combo box that reports the user's changes only: setting the text
 // from code fires nothing.
+// The largest pixel size, at most full and at least seven tenths of it,
+// whose text width fits the room (the floor when none does).
+int LargestFittingSize(int full, int room, const std::function<int(int)>& widthAt);
+
 class TComboBox : public QComboBox {
   Q_OBJECT
  public:

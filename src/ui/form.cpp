@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <cstdlib>
 
 #include <xcb/xcb.h>
@@ -225,6 +226,17 @@ void TForm::closeEvent(QCloseEvent* event) {
   if (modalResult_ == mrNone) modalResult_ = mrCancel;
   event->ignore();
   Close();
+}
+
+void TForm::WhenFirstShown(std::function<void()> step) { firstShown_.push_back(std::move(step)); }
+
+void TForm::setVisible(bool visible) {
+  if (visible && !firstShown_.empty()) {
+    auto steps = std::move(firstShown_);
+    firstShown_.clear();
+    for (const auto& step : steps) step();
+  }
+  QMainWindow::setVisible(visible);
 }
 
 TForm* TForm::MainForm() { return g_mainForm; }

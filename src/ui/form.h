@@ -2,7 +2,9 @@
 // The base of every window: built hidden once, shown modally by whoever
 // needs it, hidden again on close. Closing by the close box is a cancel.
 #include <QMainWindow>
+#include <functional>
 #include <string>
+#include <vector>
 
 class QEventLoop;
 
@@ -58,6 +60,12 @@ class TForm : public QMainWindow {
   std::string Caption() const;
   void SetCaption(const std::string& caption);
 
+  // Work that only a shown window needs (fonts that load new faces, text
+  // measured for placement) waits for the first showing: start-up builds
+  // every window but shows only the main one.
+  void WhenFirstShown(std::function<void()> step);
+  void setVisible(bool visible) override;
+
   static TForm* MainForm();
   static void SetMainForm(TForm* form);
   static int ModalDepth();
@@ -78,6 +86,7 @@ class TForm : public QMainWindow {
   QPoint position_;
   bool hasPosition_ = false;
   QEventLoop* loop_ = nullptr;
+  std::vector<std::function<void()>> firstShown_;
   bool showing_ = false;
   bool closing_ = false;
   int modalResult_ = mrNone;

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <stdexcept>
 #include <vector>
 
@@ -133,6 +135,101 @@ TEST(Components, ComboBoxReportsOnlyTheUsersChanges) {
   box.AddItem("png");
   emit box.activated(0);
   EXPECT_EQ(changes, 1);
+}
+
+TEST(FormLayer, WorkForTheFirstShowingRunsOnceBeforeTheWindowShows) {
+  std::vector<std::string> log;
+  RecordingForm form(log, "form");
+  std::vector<bool> visibleWhenRun;
+  form.WhenFirstShown([&] { visibleWhenRun.push_back(form.isVisible()); });
+  form.WhenFirstShown([&] { visibleWhenRun.push_back(form.isVisible()); });
+  EXPECT_TRUE(visibleWhenRun.empty());
+  form.show();
+  EXPECT_EQ(visibleWhenRun, (std::vector<bool>{false, false}));
+  form.hide();
+  form.show();
+  EXPECT_EQ(visibleWhenRun.size(), 2u);
+}
+
+// A fitted combo box shows its text at the largest size that fits the edit
+// field, down to seven tenths of its font; a text that fits keeps the font.
+TEST(Components, FittedComboBoxShrinksTheTextToTheLargestSizeThatFits) {
+  struct Case {
+    int boxWidth;
+    const char* text;
+  };
+  const Case cases[] = {{300, "*.jpg"},
+                        {160, "*.bmp;*.jpg;*.jpeg"},
+                        {140, "*.bmp;*.jpg;*.jpeg;*.png"},
+                        {120, "*.bmp;*.jpg;*.jpeg;*.png"},
+                        {100, "*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.tif"},
+                        {150, "画像ファイル一覧"}};
+  for (const Case& c : cases) {
+    QWidget parent;
+    auto* box = new ui::TComboBox(&parent);
+    box->setFont(ui::MakeFont("ＭＳ Ｐゴシック", 24));
+    box->setGeometry(0, 0, c.boxWidth, 30);
+    box->SetFitText(true);
+    parent.show();
+    box->SetText(c.text);
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.boxWidth));
+    const int full = box->font().pixelSize();
+    const int floor = full * 7 / 10;
+    const int px = box->lineEdit()->font().pixelSize();
+    // The edit keeps two pixels each side of its text.
+    const int room = box->lineEdit()->width() - 4;
+    const auto widthAt = [&](int size) {
+      QFont f = box->lineEdit()->font();
+      f.setPixelSize(size);
+      return QFontMetrics(f).horizontalAdvance(QString::fromUtf8(c.text));
+    };
+    ASSERT_GE(px, floor);
+    ASSERT_LE(px, full);
+    if (px > floor) {
+      EXPECT_LE(widthAt(px), room);
+    }
+    for (int bigger = px + 1; bigger <= full; ++bigger) EXPECT_GT(widthAt(bigger), room) << bigger;
+  }
+}
+
+// Against every size tried from the full one down, for widths that grow in
+// step with the size, faster (hinting rounds up), slower (a fixed margin) and
+// unevenly; each size's width is asked for at most a few times.
+TEST(Components, FittingSizeIsTheLargestThatFitsWhateverTheWidthsDo) {
+  const std::vector<std::function<int(int)>> widths = {
+      [](int px) { return 10 * px; },
+      [](int px) { return px * px; },
+      [](int px) { return 60 + 4 * px; },
+      [](int px) { return 9 * px + (px % 3 == 0 ? 7 : 0); },
+  };
+  for (size_t w = 0; w < widths.size(); ++w) {
+    for (int full : {1, 2, 10, 18, 24}) {
+      for (int room = -5; room <= 700; room += 7) {
+        SCOPED_TRACE("widths " + std::to_string(w) + ", full " + std::to_string(full) + ", room " +
+                     std::to_string(room));
+        const int floor = std::max(1, full * 7 / 10);
+        int expected = full;
+        while (expected > floor && widths[w](expected) > room) --expected;
+        int asked = 0;
+        const int px = ui::LargestFittingSize(full, room, [&](int size) {
+          ++asked;
+          return widths[w](size);
+        });
+        if (w == 3) {
+          // Uneven widths: whatever is chosen fits, or is the floor.
+          EXPECT_TRUE(px == floor || widths[w](px) <= room) << px;
+          EXPECT_GE(px, floor);
+          EXPECT_LE(px, full);
+        } else {
+          EXPECT_EQ(px, expected);
+        }
+        // In step: the full size, the guess and the one above it at most.
+        if (w == 0) {
+          EXPECT_LE(asked, 3);
+        }
+      }
+    }
+  }
 }
 
 TEST(Components, FolderListShowsPathThenSubfolders) {
