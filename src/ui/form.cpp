@@ -6,11 +6,13 @@
 #include <QGuiApplication>
 #include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <cstdlib>
+#include <cstring>
 
 #include <xcb/xcb.h>
 
@@ -83,19 +85,50 @@ void TForm::SetFixedWindowSize(int width, int height) {
 
 namespace {
 
+xcb_connection_t* XConnection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  if (!reply) return XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply->atom;
+  free(reply);
+  return atom;
+}
+
+xcb_window_t RootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+// A bare X server frames nothing; waiting for a frame there would only
+// delay every showing.
 bool HasWindowManager() {
   const QString platform = QGuiApplication::platformName();
-  return platform != "offscreen" && platform != "minimal";
+  if (platform == "offscreen" || platform == "minimal") return false;
+  xcb_connection_t* c = XConnection();
+  // Elsewhere (Wayland) a program does not place its windows.
+  if (!c) return false;
+  const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+  if (check == XCB_ATOM_NONE) return false;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, RootWindow(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  const bool found = reply && xcb_get_property_value_length(reply) > 0;
+  free(reply);
+  return found;
 }
 
 // Until the manager has framed a new window its frame is unknown and a move
-// would place the client area instead; wait a moment for it.
+// would place the client area instead; wait a moment for it, asleep between
+// events.
 void WaitForFrame(QWidget* w) {
-  if (!HasWindowManager()) return;
+  if (w->frameGeometry() != w->geometry() || !HasWindowManager()) return;
   QElapsedTimer timer;
   timer.start();
+  QTimer tick;
+  tick.start(5);
   while (w->frameGeometry() == w->geometry() && timer.elapsed() < 500) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
   }
 }
 
@@ -104,26 +137,20 @@ void WaitForFrame(QWidget* w) {
 // for an exact frame position instead (_NET_MOVERESIZE_WINDOW with
 // north-west gravity: the position is that of the frame's outer corner).
 void MoveFrameOnX(QWidget* w, const QPoint& topLeft) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = XConnection();
   if (!c) return;
-  static const char kName[] = "_NET_MOVERESIZE_WINDOW";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
-  if (!atom) return;
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+  const xcb_atom_t type = Atom(c, "_NET_MOVERESIZE_WINDOW");
+  if (type == XCB_ATOM_NONE) return;
   xcb_client_message_event_t msg{};
   msg.response_type = XCB_CLIENT_MESSAGE;
   msg.format = 32;
   msg.window = static_cast<xcb_window_t>(w->winId());
-  msg.type = atom->atom;
-  free(atom);
+  msg.type = type;
   const uint32_t kNorthWest = 1, kHasX = 1u << 8, kHasY = 1u << 9, kFromApplication = 1u << 12;
   msg.data.data32[0] = kNorthWest | kHasX | kHasY | kFromApplication;
   msg.data.data32[1] = static_cast<uint32_t>(topLeft.x());
   msg.data.data32[2] = static_cast<uint32_t>(topLeft.y());
-  xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+  xcb_send_event(c, 0, RootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&msg));
   xcb_flush(c);
 }
