@@ -1,6 +1,9 @@
 #include "ui/look.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
@@ -12,6 +15,45 @@
 
 namespace ui {
 namespace {
+
+// A style icon fetched from the style the first time it is drawn or
+// measured. Every menu bar asks for its overflow button's icon, which reads
+// image files (and probes the image plug-ins) though the button rarely shows.
+class DeferredStyleIcon : public QIconEngine {
+ public:
+  DeferredStyleIcon(const QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return Icon().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return Icon().isNull(); }
+  QIconEngine* clone() const override { return new DeferredStyleIcon(style_, which_); }
+
+ private:
+  const QIcon& Icon() {
+    if (!fetched_) {
+      icon_ = style_->standardIcon(which_);
+      fetched_ = true;
+    }
+    return icon_;
+  }
+
+  const QStyle* style_;
+  QStyle::StandardPixmap which_;
+  QIcon icon_;
+  bool fetched_ = false;
+};
 
 // The native style's drawing, with the small metrics of the design: an
 // indicator of 13 and a drop button of 17 design pixels, a two-pixel frame.
@@ -30,6 +72,12 @@ class FormStyle : public QProxyStyle {
       default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+  }
+
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+      return QIcon(new DeferredStyleIcon(baseStyle(), which));
+    return QProxyStyle::standardIcon(which, option, widget);
   }
 
   QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QProxyStyle>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -16,6 +20,7 @@
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/guard.h"
+#include "ui/look.h"
 #include "ui/scale.h"
 
 namespace {
@@ -229,6 +234,24 @@ TEST(Components, FittingSizeIsTheLargestThatFitsWhateverTheWidthsDo) {
         }
       }
     }
+  }
+}
+
+// The menu bar's overflow button gets its icon only when it is drawn, and
+// then draws the native style's own.
+TEST(Look, OverflowIconsAreTheNativeStylesOnceDrawn) {
+  ui::InstallFormStyle();
+  const auto* proxy = qobject_cast<const QProxyStyle*>(QApplication::style());
+  ASSERT_NE(proxy, nullptr);
+  for (const auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+    const QIcon icon = QApplication::style()->standardIcon(which);
+    const QIcon native = proxy->baseStyle()->standardIcon(which);
+    ASSERT_FALSE(native.isNull());
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.actualSize(QSize(16, 16)), native.actualSize(QSize(16, 16)));
+    const QImage drawn = icon.pixmap(16, 16).toImage();
+    EXPECT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn, native.pixmap(16, 16).toImage());
   }
 }
 
