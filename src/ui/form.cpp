@@ -13,6 +13,7 @@
 #include <utility>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <xcb/xcb.h>
 
@@ -118,6 +119,25 @@ bool HasWindowManager() {
   return found;
 }
 
+// The window manager's name, as it gives it on its check window.
+std::string ManagerName(xcb_connection_t* c) {
+  std::string name;
+  xcb_get_property_reply_t* check = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, RootWindow(c), Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+  if (check && xcb_get_property_value_length(check) >= 4) {
+    const xcb_window_t wm = *static_cast<const xcb_window_t*>(xcb_get_property_value(check));
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, wm, Atom(c, "_NET_WM_NAME"), XCB_ATOM_ANY, 0, 64), nullptr);
+    if (reply) {
+      name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                  static_cast<size_t>(xcb_get_property_value_length(reply)));
+    }
+    free(reply);
+  }
+  free(check);
+  return name;
+}
+
 // Until the manager has framed a new window its frame is unknown and a move
 // would place the client area instead; wait a moment for it, asleep between
 // events.
@@ -138,7 +158,10 @@ void WaitForFrame(QWidget* w) {
 // north-west gravity: the position is that of the frame's outer corner).
 void MoveFrameOnX(QWidget* w, const QPoint& topLeft) {
   xcb_connection_t* c = XConnection();
-  if (!c) return;
+  // Openbox takes this request as the client's place for a window shown
+  // again, which would drop the frame by its title bar; there Qt's own move,
+  // at most a pixel off, is the better one.
+  if (!c || ManagerName(c) == "Openbox") return;
   const xcb_atom_t type = Atom(c, "_NET_MOVERESIZE_WINDOW");
   if (type == XCB_ATOM_NONE) return;
   xcb_client_message_event_t msg{};
