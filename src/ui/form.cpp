@@ -3,17 +3,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -102,39 +102,41 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 
 xcb_window_t RootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
-// A bare X server frames nothing; waiting for a frame there would only
-// delay every showing.
+// The window a running manager names on the root window, or none: a bare X
+// server frames nothing.
+xcb_window_t ManagerWindow(xcb_connection_t* c) {
+  xcb_window_t wm = XCB_WINDOW_NONE;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, RootWindow(c), Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+      nullptr);
+  if (reply && xcb_get_property_value_length(reply) >= 4) {
+    wm = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+  }
+  free(reply);
+  return wm;
+}
+
+// Waiting for a frame where nobody frames would only delay every showing.
 bool HasWindowManager() {
   const QString platform = QGuiApplication::platformName();
   if (platform == "offscreen" || platform == "minimal") return false;
   xcb_connection_t* c = XConnection();
   // Elsewhere (Wayland) a program does not place its windows.
-  if (!c) return false;
-  const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
-  if (check == XCB_ATOM_NONE) return false;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, RootWindow(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-  const bool found = reply && xcb_get_property_value_length(reply) > 0;
-  free(reply);
-  return found;
+  return c && ManagerWindow(c) != XCB_WINDOW_NONE;
 }
 
 // The window manager's name, as it gives it on its check window.
 std::string ManagerName(xcb_connection_t* c) {
+  const xcb_window_t wm = ManagerWindow(c);
+  if (wm == XCB_WINDOW_NONE) return {};
   std::string name;
-  xcb_get_property_reply_t* check = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, RootWindow(c), Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
-  if (check && xcb_get_property_value_length(check) >= 4) {
-    const xcb_window_t wm = *static_cast<const xcb_window_t*>(xcb_get_property_value(check));
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, wm, Atom(c, "_NET_WM_NAME"), XCB_ATOM_ANY, 0, 64), nullptr);
-    if (reply) {
-      name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                  static_cast<size_t>(xcb_get_property_value_length(reply)));
-    }
-    free(reply);
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, wm, Atom(c, "_NET_WM_NAME"), XCB_ATOM_ANY, 0, 64), nullptr);
+  if (reply) {
+    name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                static_cast<size_t>(xcb_get_property_value_length(reply)));
   }
-  free(check);
+  free(reply);
   return name;
 }
 
