@@ -17,8 +17,10 @@
 //   ratio <name> <value>
 //
 //   catalog_bench            a few pictures per case
-//   catalog_bench --full     the full corpus
+//   catalog_bench --full     the full corpus, each case built five times
 //   catalog_bench --count N  N pictures per case
+//   catalog_bench --runs N   each case built N times (fresh processes); the
+//                            run with the median ratio is reported
 //   catalog_bench --dir D    keep the corpus in D (default under /tmp)
 //   catalog_bench --only S   only the cases whose name contains S
 //
@@ -471,6 +473,9 @@ struct Session {
     Form1->ComboBox1->SetText(filter);
     Form1->DirectoryListBox1->SetDirectory(folder);
     RefreshFileList();
+    // What the start leaves pending (the widgets' first polish) runs in
+    // the program's loop before anyone can open the catalog.
+    QCoreApplication::processEvents();
   }
   ~Session() {
     DestroyWindows();
@@ -646,6 +651,7 @@ void WithApp(int argc, char** argv, const std::function<void()>& work) {
 
 int main(int argc, char** argv) {
   int count = 3;
+  int runs = 1;
   std::string root = "/tmp/tovra-bench-corpus", only;
   bool full = false;
   for (int i = 1; i < argc; ++i) {
@@ -653,14 +659,18 @@ int main(int argc, char** argv) {
     if (a == "--full") {
       full = true;
       count = 16;
+      runs = 5;
     } else if (a == "--count" && i + 1 < argc) {
       count = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--dir" && i + 1 < argc) {
       root = argv[++i];
     } else if (a == "--only" && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--full | --count N] [--dir FOLDER] [--only NAME]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--full | --count N] [--runs N] [--dir FOLDER] [--only NAME]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -689,7 +699,11 @@ int main(int argc, char** argv) {
     std::string folder;
     RunInChild([&] { PrepareFolder(root, c.corpus, count); });
     folder = CorpusFolder(root, c.corpus) + "-" + std::to_string(count);
-    RunInChild([&] { WithApp(argc, argv, [&] { MeasureCatalog(c, folder); }); });
+    // Builds of a few dozen milliseconds are at the mercy of a shared
+    // machine: several runs, each in a fresh process, and the median.
+    for (int r = 0; r < runs; ++r) {
+      RunInChild([&] { WithApp(argc, argv, [&] { MeasureCatalog(c, folder); }); });
+    }
   }
   if (wanted("repaint-20000")) {
     RunInChild([&] { WithApp(argc, argv, [&] { MeasureRepaint(root, 20000, full ? 41 : 11); }); });
@@ -715,41 +729,65 @@ int main(int argc, char** argv) {
   std::vector<std::string> ratios;
   std::printf("corpus %s, %d pictures per case, %.1f s in all\n\n", root.c_str(), count,
               Ms(Clock::now() - t0) / 1000.0);
-  std::printf("%-15s %5s %5s %21s %21s %15s %24s\n", "catalog", "files", "scale",
+  std::printf("%-19s %5s %5s %21s %21s %15s %24s %13s\n", "catalog", "files", "scale",
               "build ms/file wall cpu", "floor ms/file wall cpu", "ratio wall cpu",
-              "peak MB (canvas, cells)");
+              "peak MB (canvas, cells)", "runs min-max");
   std::vector<std::string> others;
   struct Build {
     std::string name;
     double wall, cpu;
   };
   std::vector<Build> builds;
+  // Every run of a case; the one with the median ratio stands for it.
+  struct CatalogRun {
+    std::string name;
+    int built = 0;
+    unsigned scale = 0;
+    double wall, cpu, fw, fc, peak, canvas, cells;
+    double Ratio() const { return wall / fw; }
+  };
+  std::vector<std::vector<CatalogRun>> measured;
   while (std::fgets(line, sizeof line, g_results)) {
     char name[64];
-    if (std::strncmp(line, "catalog ", 8) == 0) {
-      int built = 0;
-      unsigned scale = 0;
-      double wall, cpu, fw, fc, peak, canvas, cells;
-      if (std::sscanf(line + 8, "%63s %d %u %lf %lf %lf %lf %lf %lf %lf", name, &built, &scale, &wall,
-                      &cpu, &fw, &fc, &peak, &canvas, &cells) != 10) {
-        continue;
-      }
-      char scaleText[16] = "-";
-      if (scale) std::snprintf(scaleText, sizeof scaleText, "%u/8", scale);
-      std::printf("%-15s %5d %5s %10.2f %10.2f %10.2f %10.2f %7.3f %7.3f %7.1f (%.1f, %.1f)\n", name,
-                  built, scaleText, wall, cpu, fw, fc, wall / fw, cpu / fc, peak, canvas, cells);
-      char r[256];
-      if (std::strcmp(name, "memory-170") == 0) {
-        std::snprintf(r, sizeof r, "memory %d entries in the 170 mode: peak %.1f MB above the start, "
-                      "canvas and cells %.1f MB: %.3f x",
-                      built, peak, canvas + cells, peak / (canvas + cells));
-        others.push_back(r);
-      } else {
-        std::snprintf(r, sizeof r, "ratio %s %.3f", name, wall / fw);
-        ratios.push_back(r);
-        builds.push_back({name, wall, cpu});
-      }
-    } else if (std::strncmp(line, "repaint ", 8) == 0) {
+    CatalogRun run;
+    if (std::strncmp(line, "catalog ", 8) != 0 ||
+        std::sscanf(line + 8, "%63s %d %u %lf %lf %lf %lf %lf %lf %lf", name, &run.built, &run.scale,
+                    &run.wall, &run.cpu, &run.fw, &run.fc, &run.peak, &run.canvas, &run.cells) != 10) {
+      continue;
+    }
+    run.name = name;
+    auto same = std::find_if(measured.begin(), measured.end(), [&](const auto& c) { return c[0].name == run.name; });
+    if (same == measured.end()) {
+      measured.push_back({run});
+    } else {
+      same->push_back(run);
+    }
+  }
+  for (std::vector<CatalogRun>& runsOfCase : measured) {
+    std::sort(runsOfCase.begin(), runsOfCase.end(),
+              [](const CatalogRun& a, const CatalogRun& b) { return a.Ratio() < b.Ratio(); });
+    const CatalogRun& m = runsOfCase[runsOfCase.size() / 2];
+    char scaleText[16] = "-";
+    if (m.scale) std::snprintf(scaleText, sizeof scaleText, "%u/8", m.scale);
+    std::printf("%-19s %5d %5s %10.2f %10.2f %10.2f %10.2f %7.3f %7.3f %7.1f (%.1f, %.1f) %2zu %.3f-%.3f\n",
+                m.name.c_str(), m.built, scaleText, m.wall, m.cpu, m.fw, m.fc, m.Ratio(), m.cpu / m.fc,
+                m.peak, m.canvas, m.cells, runsOfCase.size(), runsOfCase.front().Ratio(),
+                runsOfCase.back().Ratio());
+    char r[256];
+    if (m.name == "memory-170") {
+      std::snprintf(r, sizeof r, "memory %d entries in the 170 mode: peak %.1f MB above the start, "
+                    "canvas and cells %.1f MB: %.3f x",
+                    m.built, m.peak, m.canvas + m.cells, m.peak / (m.canvas + m.cells));
+      others.push_back(r);
+    } else {
+      std::snprintf(r, sizeof r, "ratio %s %.3f", m.name.c_str(), m.Ratio());
+      ratios.push_back(r);
+      builds.push_back({m.name, m.wall, m.cpu});
+    }
+  }
+  std::rewind(g_results);
+  while (std::fgets(line, sizeof line, g_results)) {
+    if (std::strncmp(line, "repaint ", 8) == 0) {
       int files = 0, listed = 0, seen = 0;
       double check, bare;
       if (std::sscanf(line + 8, "%d %d %lf %lf %d", &files, &listed, &check, &bare, &seen) != 5) continue;

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,17 +43,21 @@ void FinishLoop(Tcatlog_f& f) {
 
 bool IsBuiltEntry(int k) { return k >= 0 && k < BuiltCount && k < EntryCount(); }
 
-void DisableCatalogMenus() {
+namespace {
+
+void SetCatalogMenus(bool enabled, const char* exitCaption) {
   Tcatlog_f& f = *catlog_f;
-  for (QAction* a : {f.Save1, f.N1, f.N2, f.N3, f.N4, f.N5, f.GoTo1, f.Delete1}) a->setEnabled(false);
-  f.Exit1->setText(ui::Q("中断"));
+  f.ChangeMenuBar([&] {
+    for (QAction* a : {f.Save1, f.N1, f.N2, f.N3, f.N4, f.N5, f.GoTo1, f.Delete1}) a->setEnabled(enabled);
+    f.Exit1->setText(ui::Q(exitCaption));
+  });
 }
 
-void EnableCatalogMenus() {
-  Tcatlog_f& f = *catlog_f;
-  for (QAction* a : {f.Save1, f.N1, f.N2, f.N3, f.N4, f.N5, f.GoTo1, f.Delete1}) a->setEnabled(true);
-  f.Exit1->setText(ui::Q("終了"));
-}
+}  // namespace
+
+void DisableCatalogMenus() { SetCatalogMenus(false, "中断"); }
+
+void EnableCatalogMenus() { SetCatalogMenus(true, "終了"); }
 
 int CheckCancel() {
   if (CancelRequest == 0) return 1;
@@ -98,7 +103,7 @@ namespace {
 // The read-ahead of the build in progress; window thread only.
 catalog::ReadAhead* g_readAhead = nullptr;
 
-std::vector<catalog::ThumbnailJob> BuildJobs(int count) {
+std::vector<catalog::ThumbnailJob> BuildJobs(int count, float box, int cellSize) {
   std::vector<catalog::ThumbnailJob> jobs(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) {
     catalog::ThumbnailJob& j = jobs[static_cast<size_t>(k)];
@@ -108,10 +113,34 @@ std::vector<catalog::ThumbnailJob> BuildJobs(int count) {
       j.pluginFile = FormatTable[static_cast<size_t>(j.slot)].PluginFile;
       j.plugin = PluginLibraryPath(j.pluginFile);
     }
-    j.box = ThumbBox;
-    j.cellSize = CellSize;
+    j.box = box;
+    j.cellSize = cellSize;
   }
   return jobs;
+}
+
+struct EarlyReadAhead {
+  std::vector<catalog::ThumbnailJob> jobs;
+  std::unique_ptr<catalog::ReadAhead> ahead;
+};
+// Begun as the catalog window shows, for the build its activation runs.
+EarlyReadAhead g_early;
+
+std::unique_ptr<catalog::ReadAhead> StartReadAhead(const std::vector<catalog::ThumbnailJob>& jobs) {
+  return std::make_unique<catalog::ReadAhead>(
+      jobs, catalog::ReadAhead::DefaultWorkers(), catalog::ReadAhead::DefaultAhead(),
+      ThumbnailLoaderSeam ? ThumbnailLoaderSeam : catalog::MakeThumbnail);
+}
+
+bool SameJobs(const std::vector<catalog::ThumbnailJob>& a, const std::vector<catalog::ThumbnailJob>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (a[k].path != b[k].path || a[k].slot != b[k].slot || a[k].plugin != b[k].plugin ||
+        a[k].box != b[k].box || a[k].cellSize != b[k].cellSize) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -120,6 +149,19 @@ std::function<catalog::ThumbnailResult(const catalog::ThumbnailJob&)> ThumbnailL
 
 void StopCatalogReadAhead() {
   if (g_readAhead) g_readAhead->Stop();
+  DiscardEarlyReadAhead();
+}
+
+void BeginEarlyReadAhead(const catalog::Geometry& g) {
+  DiscardEarlyReadAhead();
+  if (EntryCount() <= 0) return;
+  g_early.jobs = BuildJobs(EntryCount(), g.thumbBox, g.cellSize);
+  g_early.ahead = StartReadAhead(g_early.jobs);
+}
+
+void DiscardEarlyReadAhead() {
+  g_early.ahead.reset();  // stops and joins its workers
+  g_early.jobs.clear();
 }
 
 namespace {
@@ -175,15 +217,16 @@ void BuildCatalog() {
   CancelRequest = 0;
   f.ClosedDuringBuild = false;
   {
-    const std::vector<catalog::ThumbnailJob> jobs = BuildJobs(EntryCount());
+    const std::vector<catalog::ThumbnailJob> jobs = BuildJobs(EntryCount(), ThumbBox, CellSize);
     // Worker threads load and scale the next files while this thread sizes
     // the canvas and draws; everything the window and the tables see stays
-    // on this thread.
-    const int workers = catalog::ReadAhead::DefaultWorkers();
-    catalog::ReadAhead ahead(jobs, workers, workers,
-                             ThumbnailLoaderSeam ? ThumbnailLoaderSeam : catalog::MakeThumbnail);
-    g_readAhead = &ahead;
-    if (PrepareCanvas() != -1) DrawCells(f, jobs, ahead);
+    // on this thread. They may have begun as the window showed.
+    std::unique_ptr<catalog::ReadAhead> ahead =
+        SameJobs(jobs, g_early.jobs) ? std::move(g_early.ahead) : nullptr;
+    DiscardEarlyReadAhead();
+    if (!ahead) ahead = StartReadAhead(jobs);
+    g_readAhead = ahead.get();
+    if (PrepareCanvas() != -1) DrawCells(f, jobs, *ahead);
     g_readAhead = nullptr;
   }  // the workers are stopped and joined here
   EnableCatalogMenus();

@@ -33,6 +33,16 @@ extern std::function<void(const std::string& path)> PictureLoadHook;
 // closing the window; nothing when no build runs.
 void StopCatalogReadAhead();
 
+// Begins loading the listed files for the catalog the window is about to
+// show in the given mode, so the workers start while it shows; the build
+// takes them over when it loads the same files the same way.
+namespace catalog {
+struct Geometry;
+}
+void BeginEarlyReadAhead(const catalog::Geometry& g);
+// Stops and joins an early read-ahead no build took over.
+void DiscardEarlyReadAhead();
+
 // For tests: replaces the loader the build's workers call (a slow one, one
 // that fails); empty for the real one.
 extern std::function<catalog::ThumbnailResult(const catalog::ThumbnailJob&)> ThumbnailLoaderSeam;

@@ -12,6 +12,12 @@
 #include "forms/form4.h"
 #include "forms/form8.h"
 
+void Tcatlog_f::FormShow() {
+  // The files start loading while the window appears; the build in the
+  // activation takes them over.
+  BeginEarlyReadAhead(catalog::GeometryForMode(Form1->RadioButton1->isChecked()));
+}
+
 void Tcatlog_f::FormActivate() {
   catalog::ApplyGeometry(catalog::GeometryForMode(Form1->RadioButton1->isChecked()));
   SetPosition(100, 20);
@@ -36,6 +42,7 @@ void Tcatlog_f::FormClose() {
     ClosedDuringBuild = true;
     StopCatalogReadAhead();
   }
+  DiscardEarlyReadAhead();
   ui::RepaintWindowTitled("Tovra");
 }
 

@@ -18,9 +18,12 @@ ReadAhead::~ReadAhead() {
   for (std::thread& t : workers_) t.join();
 }
 
-int ReadAhead::DefaultWorkers() {
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-}
+namespace {
+int Cores() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+}  // namespace
+
+int ReadAhead::DefaultWorkers() { return Cores() - 1; }
+int ReadAhead::DefaultAhead() { return Cores(); }
 
 void ReadAhead::Stop() {
   {
@@ -41,43 +44,45 @@ ThumbnailResult ReadAhead::Run(size_t k) {
   }
 }
 
+void ReadAhead::LoadHere(size_t k, std::unique_lock<std::mutex>& lock) {
+  slots_[k].state = State::Running;
+  next_ = std::max(next_, k + 1);
+  lock.unlock();
+  ThumbnailResult r = Run(k);
+  lock.lock();
+  slots_[k].result = std::move(r);
+  slots_[k].state = State::Done;
+  changed_.notify_all();
+}
+
 void ReadAhead::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] {
-      return stopped_ || next_ >= jobs_.size() || next_ < taken_ + ahead_;
-    });
+    changed_.wait(lock, [this] { return stopped_ || next_ >= jobs_.size() || MayBegin(next_, false); });
     if (stopped_ || next_ >= jobs_.size()) return;
-    const size_t k = next_++;
-    slots_[k].state = State::Running;
-    lock.unlock();
-    ThumbnailResult r = Run(k);
-    lock.lock();
-    slots_[k].result = std::move(r);
-    slots_[k].state = State::Done;
-    changed_.notify_all();
+    LoadHere(next_, lock);
   }
 }
 
 ThumbnailResult ReadAhead::Take(int k) {
   const size_t i = static_cast<size_t>(k);
   std::unique_lock<std::mutex> lock(mutex_);
-  if (slots_[i].state == State::Waiting && next_ == i) {
-    // No worker has begun it: load it here rather than wait.
-    slots_[i].state = State::Running;
-    next_ = i + 1;
-    lock.unlock();
-    ThumbnailResult r = Run(i);
-    lock.lock();
-    slots_[i].result = std::move(r);
-    slots_[i].state = State::Done;
+  if (current_ != i) {
+    current_ = i;
+    changed_.notify_all();  // the window moved on: workers may begin more
   }
-  changed_.wait(lock, [&] { return slots_[i].state == State::Done; });
+  while (slots_[i].state != State::Done) {
+    if (slots_[i].state == State::Waiting) {
+      LoadHere(i, lock);  // no one has begun it
+    } else if (MayBegin(next_, true)) {
+      LoadHere(next_, lock);  // a worker has it: load the next one meanwhile
+    } else {
+      changed_.wait(lock);
+    }
+  }
   Slot done = std::move(slots_[i]);
   slots_[i] = Slot{State::Done, {}, nullptr};
-  taken_ = i + 1;
   lock.unlock();
-  changed_.notify_all();
   if (done.error) std::rethrow_exception(done.error);
   return std::move(done.result);
 }

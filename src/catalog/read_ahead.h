@@ -1,8 +1,11 @@
 #pragma once
 // Loading the next pictures of a build on worker threads while the window
-// thread draws the current one. Results come back strictly in file order,
-// and no more than `ahead` files beyond the last one taken are ever loaded
-// or held, so memory stays bounded by a few pictures.
+// thread draws the current one. Results come back strictly in file order.
+// The thread that takes them loads too while the file it needs is still in
+// a worker's hands, so one worker fewer than cores keeps every core
+// decoding without a thread waiting for one. No file more than `ahead`
+// beyond the one being taken is begun, so memory stays bounded by a few
+// pictures.
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -25,15 +28,19 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The result of file k, for k = 0, 1, 2, ... in turn. Waits while a worker
-  // loads it, and loads it on the calling thread when no worker has begun
-  // it (after Stop, for one). Rethrows what the loader threw for it.
+  // The result of file k, for k = 0, 1, 2, ... in turn. Loads it on the
+  // calling thread when no worker has begun it (after Stop, for one); while
+  // a worker has it, loads the next files here instead of waiting. Rethrows
+  // what the loader threw for it.
   ThumbnailResult Take(int k);
-  // No worker begins another file; those in progress finish.
+  // No worker begins another file and Take loads only its own; those in
+  // progress finish.
   void Stop();
 
-  // Workers and queue depth for this machine: one per core.
+  // For this machine: the taker and the workers make one thread per core,
+  // and each core may be one file ahead.
   static int DefaultWorkers();
+  static int DefaultAhead();
 
  private:
   enum class State { Waiting, Running, Done };
@@ -45,6 +52,14 @@ class ReadAhead {
 
   void Work();
   ThumbnailResult Run(size_t k);
+  // Loads file k on this thread; called and returns with the lock held.
+  void LoadHere(size_t k, std::unique_lock<std::mutex>& lock);
+  // Workers may go `ahead` files beyond the one being taken; the taker
+  // keeps the last of those for a worker, which would otherwise wait for
+  // the taker when its own file is done first.
+  bool MayBegin(size_t k, bool taker) const {
+    return !stopped_ && k < jobs_.size() && k + (taker ? 1 : 0) <= current_ + ahead_;
+  }
 
   const std::vector<ThumbnailJob> jobs_;
   const size_t ahead_;
@@ -52,8 +67,8 @@ class ReadAhead {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> slots_;
-  size_t next_ = 0;   // first file no one has begun
-  size_t taken_ = 0;  // files handed to the window thread
+  size_t next_ = 0;     // first file no one has begun
+  size_t current_ = 0;  // the file being taken or drawn
   bool stopped_ = false;
   std::vector<std::thread> workers_;
 };

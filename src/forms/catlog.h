@@ -43,6 +43,7 @@ class Tcatlog_f : public ui::TForm {
   bool ClosedDuringBuild = false;
 
   // Window handlers.
+  void FormShow() override;
   void FormActivate() override;
   void FormClose() override;
   // Esc (27) asks the running build to stop and clears the key.

@@ -1,10 +1,12 @@
 #include "ui/form.h"
 
+#include <QActionEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -225,6 +227,7 @@ int TForm::ShowModal() {
   setWindowModality(Qt::ApplicationModal);
   QWidget* opener = OpenerWindow();
   if (opener == this) opener = nullptr;
+  Guard([this] { FormShow(); });
   show();
   if (hasPosition_) {
     PlaceFrame(position_);
@@ -289,6 +292,40 @@ void TForm::setVisible(bool visible) {
     for (const auto& step : steps) step();
   }
   QMainWindow::setVisible(visible);
+}
+
+namespace {
+
+// Holds back the bar's notices of changed actions, noting that one came.
+class HeldActionChanges : public QObject {
+ public:
+  bool held = false;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::ActionChanged) return QObject::eventFilter(watched, e);
+    held = true;
+    return true;
+  }
+};
+
+}  // namespace
+
+void TForm::ChangeMenuBar(const std::function<void()>& changes) {
+  QMenuBar* bar = menuBar();
+  HeldActionChanges hold;
+  bar->installEventFilter(&hold);
+  try {
+    changes();
+  } catch (...) {
+    bar->removeEventFilter(&hold);
+    throw;
+  }
+  bar->removeEventFilter(&hold);
+  const QList<QAction*> actions = bar->actions();
+  if (hold.held && !actions.isEmpty()) {
+    // One notice makes the bar measure all its titles again.
+    QActionEvent changed(QEvent::ActionChanged, actions.first());
+    QCoreApplication::sendEvent(bar, &changed);
+  }
 }
 
 TForm* TForm::MainForm() { return g_mainForm; }

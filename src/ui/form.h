@@ -32,6 +32,8 @@ class TForm : public QMainWindow {
   void SetModalResult(int r) { modalResult_ = r; }
 
   // Handlers a form may give; each runs inside the exception guard.
+  // FormShow runs as a modal showing begins, before the window appears.
+  virtual void FormShow() {}
   virtual void FormActivate() {}
   virtual void FormClose() {}
   virtual void FormPaint() {}
@@ -65,6 +67,10 @@ class TForm : public QMainWindow {
   // every window but shows only the main one.
   void WhenFirstShown(std::function<void()> step);
   void setVisible(bool visible) override;
+
+  // Runs changes to the actions on the menu bar and lays the bar out once
+  // afterwards: a shown bar measures every title again at each change.
+  void ChangeMenuBar(const std::function<void()>& changes);
 
   static TForm* MainForm();
   static void SetMainForm(TForm* form);

@@ -723,7 +723,7 @@ TEST_F(SlowCatalogTest, EscStopsAfterTheFileInProgressAndBeginsNoMore) {
   EXPECT_EQ(CanvasAt(2 * 110 + 50, 50), Colour(2));
   EXPECT_EQ(CanvasAt(3 * 110 + 50, 50), kWhite);
   // Read ahead by at most one file per core past the one in progress.
-  EXPECT_LE(Begun(), 3u + static_cast<size_t>(catalog::ReadAhead::DefaultWorkers()));
+  EXPECT_LE(Begun(), 3u + static_cast<size_t>(catalog::ReadAhead::DefaultAhead()));
   ExpectNothingBegunAfterTheBuild();
 }
 
@@ -749,7 +749,7 @@ TEST_F(SlowCatalogTest, StopCommandAndClosingTheWindowBeginNoMore) {
     EXPECT_EQ(CanvasAt(110 + 50, 50), Colour(1));
     EXPECT_EQ(CanvasAt(2 * 110 + 50, 50), kWhite);
     EXPECT_EQ(script.boxes.size(), close ? 0u : 1u);
-    EXPECT_LE(Begun() - before, 2u + static_cast<size_t>(catalog::ReadAhead::DefaultWorkers()));
+    EXPECT_LE(Begun() - before, 2u + static_cast<size_t>(catalog::ReadAhead::DefaultAhead()));
     EXPECT_EQ(CatalogBusy, 0);
     ExpectNothingBegunAfterTheBuild();
   }

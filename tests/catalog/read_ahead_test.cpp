@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,6 +73,51 @@ TEST(ReadAheadTest, ResultsInFileOrderNeverMoreThanTheDepthAhead) {
     // and the last one taken (the count here lags one Take behind).
     EXPECT_LE(loader.maxAhead, ahead);
   }
+}
+
+// While a worker has the file the taker needs, the taker loads the next
+// ones itself instead of waiting, leaving the last file the depth allows
+// to the worker.
+TEST(ReadAheadTest, TheTakerLoadsTheNextFilesWhileAWorkerHasItsOwn) {
+  std::mutex m;
+  std::vector<std::pair<int, std::thread::id>> begun;
+  std::atomic<bool> firstBegun{false};
+  const auto begunBy = [&] {
+    std::lock_guard<std::mutex> lock(m);
+    return begun;
+  };
+  ReadAhead ra(Jobs(8), 1, 3, [&](const ThumbnailJob& j) {
+    const int k = std::stoi(j.path);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      begun.emplace_back(k, std::this_thread::get_id());
+    }
+    if (k == 0) {
+      firstBegun = true;
+      Sleep(150);
+    }
+    ThumbnailResult r;
+    r.fullWidth = k;
+    return r;
+  });
+  while (!firstBegun) Sleep(1);  // the worker has file 0
+  EXPECT_EQ(ra.Take(0).fullWidth, 0);
+  const auto seen = begunBy();
+  // Files 1 and 2 here; file 3, the last within the depth, by the worker
+  // once it was done with file 0.
+  ASSERT_GE(seen.size(), 3u);
+  ASSERT_LE(seen.size(), 4u);
+  EXPECT_EQ(seen[0].first, 0);
+  EXPECT_NE(seen[0].second, std::this_thread::get_id());
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(seen[i].first, static_cast<int>(i));
+    EXPECT_EQ(seen[i].second, std::this_thread::get_id()) << "file " << i;
+  }
+  if (seen.size() == 4) {
+    EXPECT_EQ(seen[3].first, 3);
+    EXPECT_NE(seen[3].second, std::this_thread::get_id());
+  }
+  for (int k = 1; k < 8; ++k) EXPECT_EQ(ra.Take(k).fullWidth, k);
 }
 
 TEST(ReadAheadTest, StopBeginsNothingMoreButTheCurrentFileArrives) {

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <stdexcept>
 #include <vector>
 
@@ -154,6 +155,39 @@ TEST(FormLayer, WorkForTheFirstShowingRunsOnceBeforeTheWindowShows) {
   form.hide();
   form.show();
   EXPECT_EQ(visibleWhenRun.size(), 2u);
+}
+
+// Changes made together leave the menu bar as the same changes made one by
+// one: titles measured again, states as set.
+TEST(FormLayer, MenuBarChangedTogetherEndsAsChangedOneByOne) {
+  std::vector<std::string> log;
+  RecordingForm byOne(log, "one"), together(log, "together");
+  std::vector<QAction*> actionsOf[2];
+  for (ui::TForm* f : {static_cast<ui::TForm*>(&byOne), static_cast<ui::TForm*>(&together)}) {
+    auto& actions = actionsOf[f == &byOne ? 0 : 1];
+    for (const char* title : {"保存", "終了", "ヘルプ"}) actions.push_back(f->menuBar()->addAction(ui::Q(title)));
+    f->show();
+    QCoreApplication::processEvents();
+  }
+  const auto change = [](const std::vector<QAction*>& a) {
+    a[0]->setEnabled(false);
+    a[1]->setText(ui::Q("中断して一覧を閉じる"));
+  };
+  change(actionsOf[0]);
+  const int shortWidth = together.menuBar()->actionGeometry(actionsOf[1][1]).width();
+  together.ChangeMenuBar([&] { change(actionsOf[1]); });
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(actionsOf[1][i]->isEnabled(), actionsOf[0][i]->isEnabled());
+    EXPECT_EQ(together.menuBar()->actionGeometry(actionsOf[1][i]),
+              byOne.menuBar()->actionGeometry(actionsOf[0][i]));
+  }
+  EXPECT_GT(together.menuBar()->actionGeometry(actionsOf[1][1]).width(), shortWidth);
+  // The bar hears of changes made afterwards as before.
+  actionsOf[0][2]->setText(ui::Q("ヘルプと情報"));
+  actionsOf[1][2]->setText(ui::Q("ヘルプと情報"));
+  EXPECT_EQ(together.menuBar()->actionGeometry(actionsOf[1][2]),
+            byOne.menuBar()->actionGeometry(actionsOf[0][2]));
 }
 
 // A fitted combo box shows its text at the largest size that fits the edit
