@@ -90,6 +90,7 @@ std::vector<Tap> MakeTaps(int src, int64_t dst, int64_t from, int64_t to) {
   std::vector<Tap> taps;
   taps.reserve(static_cast<size_t>(to - from));
   const double scale = static_cast<double>(src) / static_cast<double>(dst);
+  std::vector<double> w;  // one tap's overlaps, reused
   for (int64_t i = from; i < to; ++i) {
     Tap t;
     if (src == dst) {
@@ -106,7 +107,7 @@ std::vector<Tap> MakeTaps(int src, int64_t dst, int64_t from, int64_t to) {
       j1 = std::clamp(j1, j0 + 1, src);
       t.first = j0;
       double sum = 0;
-      std::vector<double> w;
+      w.clear();
       for (int j = j0; j < j1; ++j) {
         const double overlap = std::min<double>(j + 1, end) - std::max<double>(j, start);
         w.push_back(std::max(overlap, 0.0));
@@ -117,6 +118,7 @@ std::vector<Tap> MakeTaps(int src, int64_t dst, int64_t from, int64_t to) {
         w[0] = 1.0;
         sum = 1.0;
       }
+      t.weights.reserve(w.size());
       for (double v : w) t.weights.push_back(static_cast<float>(v / sum));
     } else {
       // Enlarging: bilinear between the two nearest source centres.
@@ -152,6 +154,7 @@ std::vector<IntTap> ToInteger(const std::vector<Tap>& taps) {
   for (size_t i = 0; i < taps.size(); ++i) {
     IntTap& t = out[i];
     t.first = taps[i].first;
+    t.weights.reserve(taps[i].weights.size());
     int32_t sum = 0;
     size_t largest = 0;
     for (size_t m = 0; m < taps[i].weights.size(); ++m) {
@@ -165,9 +168,89 @@ std::vector<IntTap> ToInteger(const std::vector<Tap>& taps) {
   return out;
 }
 
+#if defined(__SSE2__)
+// A mild shrink (each output sample from at most four source samples, as a
+// reduced JPEG decode into its cell) with the same integer arithmetic as
+// ShrinkInto, a pixel's four channels at a time. False when it does not
+// apply.
+bool ShrinkNarrow(const Bitmap& src, const std::vector<IntTap>& xt, const std::vector<IntTap>& yt,
+                  Bitmap& dst, Rect v) {
+  constexpr int kTaps = 4;
+  const int srcW = src.Width();
+  if (srcW < kTaps) return false;
+  const size_t outW = xt.size();
+  // Per output sample the first of four samples (ending at the row's last
+  // near the right edge) and their weights as two pairs, zero where unused.
+  std::vector<int> first(outW);
+  std::vector<int16_t> pairs(outW * 16);
+  for (size_t ox = 0; ox < outW; ++ox) {
+    const IntTap& t = xt[ox];
+    if (t.weights.size() > static_cast<size_t>(kTaps)) return false;
+    first[ox] = std::min(t.first, srcW - kTaps);
+    int16_t w[kTaps] = {0, 0, 0, 0};
+    for (size_t m = 0; m < t.weights.size(); ++m) {
+      w[static_cast<size_t>(t.first - first[ox]) + m] = static_cast<int16_t>(t.weights[m]);
+    }
+    for (size_t i = 0; i < 16; ++i) pairs[ox * 16 + i] = w[(i / 8) * 2 + i % 2];
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i halfDrop = _mm_set1_epi32(1 << (kWeightBits - 9));
+  const __m128i half = _mm_set1_epi32(1 << (kWeightBits + 7));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  // Blue, green, red and a spare channel per output sample, 8 bits below
+  // the unit after the horizontal pass.
+  std::vector<uint32_t> row(outW * 4), acc(outW * 4);
+  const auto at = [](std::vector<uint32_t>& v, size_t ox) { return reinterpret_cast<__m128i*>(v.data() + ox * 4); };
+  int cachedRow = -1;
+  for (size_t oy = 0; oy < yt.size(); ++oy) {
+    std::fill(acc.begin(), acc.end(), 0u);
+    const IntTap& ty = yt[oy];
+    for (size_t k = 0; k < ty.weights.size(); ++k) {
+      const uint32_t wy = static_cast<uint32_t>(ty.weights[k]);
+      if (wy == 0) continue;
+      const int sy = ty.first + static_cast<int>(k);
+      if (sy != cachedRow) {
+        const uint32_t* s = src.Scanline(sy);
+        for (size_t ox = 0; ox < outW; ++ox) {
+          // Pixels 0 and 1, then 2 and 3, byte by byte side by side: one
+          // multiply-add gives each channel's weighted pair.
+          const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + first[ox]));
+          const __m128i p01 = _mm_unpacklo_epi8(q, _mm_srli_si128(q, 4));
+          const __m128i p23 = _mm_unpacklo_epi8(_mm_srli_si128(q, 8), _mm_srli_si128(q, 12));
+          const __m128i both = _mm_unpacklo_epi64(p01, p23);
+          const __m128i* w = reinterpret_cast<const __m128i*>(pairs.data() + ox * 16);
+          const __m128i sum = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(both, zero), _mm_loadu_si128(w)),
+                                            _mm_madd_epi16(_mm_unpackhi_epi8(both, zero), _mm_loadu_si128(w + 1)));
+          _mm_storeu_si128(at(row, ox), _mm_srli_epi32(_mm_add_epi32(sum, halfDrop), kWeightBits - 8));
+        }
+        cachedRow = sy;
+      }
+      // Products stay below 2^32: 16-bit sums times 14-bit weights.
+      const __m128i w = _mm_set1_epi32(static_cast<int>(wy));
+      for (size_t ox = 0; ox < outW; ++ox) {
+        const __m128i r = _mm_loadu_si128(at(row, ox));
+        const __m128i even = _mm_mul_epu32(r, w);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(r, 32), w);
+        _mm_storeu_si128(at(acc, ox), _mm_add_epi32(_mm_loadu_si128(at(acc, ox)), _mm_or_si128(even, _mm_slli_epi64(odd, 32))));
+      }
+    }
+    uint32_t* d = dst.Scanline(v.top + static_cast<int>(oy)) + v.left;
+    for (size_t ox = 0; ox < outW; ++ox) {
+      const __m128i c = _mm_srli_epi32(_mm_add_epi32(_mm_loadu_si128(at(acc, ox)), half), kWeightBits + 8);
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c, zero), zero);
+      d[ox] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(bytes, opaque)));
+    }
+  }
+  return true;
+}
+#endif
+
 // Box averaging of src into the visible part v of a rectangle, in integers.
 void ShrinkInto(const Bitmap& src, const std::vector<IntTap>& xt, const std::vector<IntTap>& yt,
                 Bitmap& dst, Rect v) {
+#if defined(__SSE2__)
+  if (ShrinkNarrow(src, xt, yt, dst, v)) return;
+#endif
   const size_t outW = xt.size();
   // Horizontal sums carry 8 bits below the unit; with 14-bit vertical
   // weights the total stays below 2^32.

@@ -313,7 +313,10 @@ TEST(BitmapTest, RowShrinkerDrawsWhatStretchDrawDraws) {
       {1600, 1200, {5, 17, 104, 91}},  {1200, 1600, {17, 5, 91, 104}}, {333, 257, {5, 16, 104, 93}},
       {101, 99, {5, 5, 104, 102}},     {100, 75, {5, 17, 104, 91}},    {4000, 11, {0, 0, 11, 1}},
       {3001, 7, {-40, 2, 90, 8}},      {250, 1999, {30, 5, 41, 104}},  {99, 98, {0, 0, 99, 98}},
-      {640, 480, {-30, -20, 200, 160}}};
+      {640, 480, {-30, -20, 200, 160}},
+      // Mild shrinks, as a reduced JPEG decode into its cell: at most four
+      // samples per output sample.
+      {200, 150, {-32, -10, 138, 118}}, {200, 150, {0, 11, 106, 91}},   {7, 106, {0, 0, 5, 106}}};
   for (const Case& c : cases) {
     const Bitmap src = NoisyPicture(c.w, c.h, static_cast<uint32_t>(c.w + c.h));
     Bitmap expected(106, 106);
