@@ -86,7 +86,8 @@ int PrepareCanvas() {
   // Give the old canvas back before asking for the new one.
   graphics::Bitmap().Swap(f.Canvas);
   try {
-    f.Canvas.SetSize(layout.canvasWidth, layout.canvasHeight);
+    // Written once, by the white fill below.
+    f.Canvas.Allocate(layout.canvasWidth, layout.canvasHeight);
   } catch (const std::exception&) {
     graphics::Bitmap().Swap(f.Canvas);
     f.ShowCanvas();
