@@ -143,10 +143,16 @@ void LoadThumbnailPicture(const std::string& path, float box, graphics::Bitmap& 
 
 namespace {
 
-// A BMP is shrunk into its cell straight from the file's rows.
+// A BMP is shrunk into its cell straight from the file's rows, a plug-in's
+// picture from the rows it delivered.
 void PaintBmpCell(graphics::Bitmap& cell, int cellSize, const graphics::BmpPicture& bmp, float box) {
   PaintCell(cell, cellSize, graphics::Bitmap(), 0, 0, box);
   graphics::StretchDrawBmp(cell, PlaceThumbnail(bmp.Width(), bmp.Height(), box).draw, bmp);
+}
+
+void PaintDibCell(graphics::Bitmap& cell, int cellSize, const graphics::DibRows& rows, float box) {
+  PaintCell(cell, cellSize, graphics::Bitmap(), 0, 0, box);
+  graphics::StretchDrawDib(cell, PlaceThumbnail(rows.Width(), rows.Height(), box).draw, rows);
 }
 
 }  // namespace
@@ -166,17 +172,24 @@ ThumbnailResult MakeThumbnail(const ThumbnailJob& job) {
       } else if (job.slot == 1) {
         LoadJpegThumbnail(job.path, job.box, picture, r.fullWidth, r.fullHeight);
       } else if (job.slot >= 2) {
-        r.pluginStatus = graphics::DecodeWithPlugin(job.plugin, job.path, picture);
+        r.pluginStatus = graphics::DecodeWithPlugin(job.plugin, job.path, [&](const graphics::DibRows& rows) {
+          r.fullWidth = rows.Width();
+          r.fullHeight = rows.Height();
+          PaintDibCell(r.cell, job.cellSize, rows, job.box);
+          return true;
+        });
       }
     } catch (const std::exception&) {
       r.failed = true;
       return r;
     }
-    if (job.slot >= 2 || job.slot < 0) {
+    if (job.slot < 0) {
       r.fullWidth = picture.Width();
       r.fullHeight = picture.Height();
     }
-    if (job.slot != 0) PaintCell(r.cell, job.cellSize, picture, r.fullWidth, r.fullHeight, job.box);
+    // A plug-in that delivered nothing leaves an empty cell.
+    const bool painted = job.slot == 0 || (job.slot >= 2 && r.pluginStatus == graphics::PluginStatus::Decoded);
+    if (!painted) PaintCell(r.cell, job.cellSize, picture, r.fullWidth, r.fullHeight, job.box);
   }
   platform::FindEntry e{};
   r.size = platform::FindFile(job.path, e) ? e.size : 0;

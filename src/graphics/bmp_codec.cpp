@@ -279,15 +279,7 @@ void StretchDrawBmp(Bitmap& dst, Rect r, const BmpPicture& picture) {
     return;
   }
   std::vector<uint32_t, NoFillAllocator<uint32_t>> pixels(static_cast<size_t>(rows.Width()));
-  picture.ForEachRow(false, [&](int y, const uint8_t* stored) {
-    if (!shrink.Wants(y)) return;
-    if (rows.Bgr()) {
-      shrink.AddBgrRow(y, stored);
-    } else {
-      rows.Convert(stored, pixels.data());
-      shrink.AddRow(y, pixels.data());
-    }
-  });
+  picture.ForEachRow(false, [&](int y, const uint8_t* stored) { AddDibRow(shrink, rows, y, stored, pixels.data()); });
   shrink.Finish();
 }
 

@@ -341,6 +341,28 @@ bool DibRows::Decode(Bitmap& out, std::string* why) const {
   return true;
 }
 
+void AddDibRow(RowShrinker& shrink, const DibRows& rows, int y, const uint8_t* stored, uint32_t* scratch) {
+  if (!shrink.Wants(y)) return;
+  if (rows.Bgr()) {
+    shrink.AddBgrRow(y, stored);
+  } else {
+    rows.Convert(stored, scratch);
+    shrink.AddRow(y, scratch);
+  }
+}
+
+void StretchDrawDib(Bitmap& dst, Rect r, const DibRows& rows) {
+  RowShrinker shrink(dst, r, rows.Width(), rows.Height());
+  if (!shrink.Applies()) {
+    Bitmap decoded;
+    if (rows.Decode(decoded, nullptr)) dst.StretchDraw(r, decoded);
+    return;
+  }
+  std::vector<uint32_t, NoFillAllocator<uint32_t>> scratch(static_cast<size_t>(rows.Width()));
+  for (int i = 0; i < rows.Height(); ++i) AddDibRow(shrink, rows, rows.PictureRow(i), rows.StoredBytes(i), scratch.data());
+  shrink.Finish();
+}
+
 bool DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize,
                Bitmap& out, std::string* why) {
   DibRows rows;

@@ -84,6 +84,13 @@ class DibRows {
   std::vector<uint8_t> rleIndices_;  // one byte a pixel, bottom row first
 };
 
+// Pixel for pixel what dst.StretchDraw(r, rows decoded) draws; a shrink
+// takes each row once, in stored order, without the decoded bitmap.
+void StretchDrawDib(Bitmap& dst, Rect r, const DibRows& rows);
+// One stored row of rows (picture row y) into a shrink; scratch holds a
+// row of Width() pixels.
+void AddDibRow(RowShrinker& shrink, const DibRows& rows, int y, const uint8_t* stored, uint32_t* scratch);
+
 // Bytes the info block of this header needs (header, bit masks stored after
 // a 40-byte header, colour table), or 0 when the header is not sane.
 // Reads at most the first 40 bytes and never more than infoSize.

@@ -107,6 +107,12 @@ bool DeclaredSizes(const SpiBitmapInfoHeader& h, size_t* infoSize, size_t* bitsS
 
 PluginStatus DecodeWithPlugin(const std::string& pluginFullPath, const std::string& picturePath,
                               Bitmap& out) {
+  return DecodeWithPlugin(pluginFullPath, picturePath,
+                          [&](const DibRows& rows) { return rows.Decode(out, nullptr); });
+}
+
+PluginStatus DecodeWithPlugin(const std::string& pluginFullPath, const std::string& picturePath,
+                              const std::function<bool(const DibRows& rows)>& use) {
   Library lib(pluginFullPath);
   if (!lib.loaded()) return PluginStatus::LibraryNotLoaded;
   auto isSupported = reinterpret_cast<IsSupportedFunc>(lib.symbol("IsSupported"));
@@ -132,9 +138,11 @@ PluginStatus DecodeWithPlugin(const std::string& pluginFullPath, const std::stri
   SpiBitmapInfoHeader header;
   std::memcpy(&header, blocks.info, sizeof header);
   size_t infoSize = 0, bitsSize = 0;
+  DibRows rows;
   if (!DeclaredSizes(header, &infoSize, &bitsSize) ||
-      !DibToBitmap(static_cast<const uint8_t*>(blocks.info), infoSize,
-                   static_cast<const uint8_t*>(blocks.bits), bitsSize, out)) {
+      !rows.Open(static_cast<const uint8_t*>(blocks.info), infoSize, static_cast<const uint8_t*>(blocks.bits),
+                 bitsSize, nullptr) ||
+      !use(rows)) {
     return PluginStatus::NoPicture;
   }
   return PluginStatus::Decoded;

@@ -2,9 +2,11 @@
 // Decoding a picture through a plug-in library, and asking a plug-in which
 // format it reads. No user interface here: the caller turns the status
 // into its messages.
+#include <functional>
 #include <string>
 
 #include "graphics/bitmap.h"
+#include "graphics/dib.h"
 
 namespace graphics {
 
@@ -27,6 +29,11 @@ enum class PluginStatus {
 // picture that exists but is not a regular file throws PictureError.
 PluginStatus DecodeWithPlugin(const std::string& pluginFullPath, const std::string& picturePath,
                               Bitmap& out);
+// The same, handing the checked rows to `use` before the blocks are freed
+// instead of converting them, for a reader that wants no full-size bitmap;
+// Decoded when `use` answers true, else NoPicture.
+PluginStatus DecodeWithPlugin(const std::string& pluginFullPath, const std::string& picturePath,
+                              const std::function<bool(const DibRows& rows)>& use);
 
 // GetPluginInfo(3) of the library: the name of its first format. *loaded is
 // false (and the result empty) when the library or the entry point is

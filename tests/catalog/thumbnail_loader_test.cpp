@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "catalog/geometry.h"
 #include "graphics/bmp_codec.h"
 #include "graphics/jpeg_codec.h"
+#include "graphics/plugin_loader.h"
 #include "support/exif_fixture.h"
 #include "support/special_files.h"
 #include "support/temp_dir.h"
@@ -196,6 +199,62 @@ TEST_F(ThumbnailLoaderTest, OtherFormatsAndFailures) {
   EXPECT_THROW(catalog::LoadThumbnailPicture(bad, 100.0f, p2, fw, fh), graphics::PictureError);
   EXPECT_THROW(catalog::LoadThumbnailPicture(dir / "gone.jpg", 100.0f, p2, fw, fh),
                graphics::PictureError);
+}
+
+TEST_F(ThumbnailLoaderTest, PluginCellsAreThePaintedDecodedPicture) {
+  // A plug-in's picture is shrunk into its cell from the rows it delivered;
+  // the cell must be the one the decoded picture paints, opaque or with
+  // alpha, shrunk or enlarged.
+  const std::string plugin = std::string(TOVRA_BIN_DIR) + "/InPng.spi";
+  const struct {
+    int w, h;
+    bool alpha;
+  } pictures[] = {{401, 299, false}, {400, 300, true}, {50, 40, false}, {3, 1, true}};
+  for (const auto& c : pictures) {
+    QImage image(c.w, c.h, c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        image.setPixel(x, y, qRgba(x * 7 + y, (x ^ y) * 3, y * 5 + (x & 15), c.alpha ? (x * 3 + y) & 0xFF : 255));
+    const std::string path = dir / ("p" + std::to_string(c.w) + (c.alpha ? "a" : "") + ".png");
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+    graphics::Bitmap decoded;
+    ASSERT_EQ(graphics::DecodeWithPlugin(plugin, path, decoded), graphics::PluginStatus::Decoded);
+    for (const auto& [box, cellSize] : {std::pair{100.0f, 106}, std::pair{170.0f, 170}}) {
+      catalog::ThumbnailJob job;
+      job.path = path;
+      job.slot = 2;
+      job.plugin = plugin;
+      job.box = box;
+      job.cellSize = cellSize;
+      const catalog::ThumbnailResult r = catalog::MakeThumbnail(job);
+      ASSERT_FALSE(r.failed);
+      EXPECT_EQ(r.pluginStatus, graphics::PluginStatus::Decoded);
+      EXPECT_EQ(r.fullWidth, c.w);
+      EXPECT_EQ(r.fullHeight, c.h);
+      graphics::Bitmap expected;
+      catalog::PaintCell(expected, cellSize, decoded, c.w, c.h, box);
+      ASSERT_EQ(r.cell.Width(), cellSize);
+      for (int y = 0; y < cellSize; ++y)
+        for (int x = 0; x < cellSize; ++x)
+          ASSERT_EQ(r.cell.Scanline(y)[x], expected.Scanline(y)[x]) << c.w << "x" << c.h << " box " << box
+                                                                    << " at " << x << "," << y;
+    }
+  }
+  // A file the plug-in does not take leaves an empty silver cell.
+  catalog::ThumbnailJob job;
+  job.path = dir.Write("not.png", "not a picture");
+  job.slot = 2;
+  job.plugin = plugin;
+  job.box = 100.0f;
+  job.cellSize = 106;
+  const catalog::ThumbnailResult r = catalog::MakeThumbnail(job);
+  EXPECT_FALSE(r.failed);
+  EXPECT_NE(r.pluginStatus, graphics::PluginStatus::Decoded);
+  EXPECT_EQ(r.fullWidth, 0);
+  graphics::Bitmap empty;
+  catalog::PaintCell(empty, 106, graphics::Bitmap(), 0, 0, 100.0f);
+  for (int y = 0; y < 106; ++y)
+    for (int x = 0; x < 106; ++x) ASSERT_EQ(r.cell.Scanline(y)[x], empty.Scanline(y)[x]);
 }
 
 TEST_F(ThumbnailLoaderTest, BmpCellsAreThePaintedDecodedPicture) {
