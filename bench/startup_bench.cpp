@@ -19,6 +19,7 @@
 #include "app/startup.h"
 #include "forms/form1.h"
 #include "platform/paths.h"
+#include "ui/look.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int Tovra(int argc, char** argv) {
   platform::SetExecutablePathForTesting(std::string(TOVRA_BIN_DIR) + "/tovra");
   KeepPictureMemory();
   QApplication app(argc, argv);
+  ui::LoadQtTranslations();
   CreateWindows();
   FirstPaint watch(Form1);
   Form1->show();

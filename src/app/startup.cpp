@@ -20,6 +20,7 @@
 #include "forms/takefile.h"
 #include "ui/dialogs.h"
 #include "ui/look.h"
+#include "ui/scale.h"
 
 std::string CommandLineText;
 
@@ -44,17 +45,20 @@ std::string JoinCommandLine(const std::vector<std::string>& argsAfterProgram) {
 }
 
 void CreateWindows() {
-  Form1 = new TForm1();
-  ui::TForm::SetMainForm(Form1);
-  Help = new THelp();
-  catlog_f = new Tcatlog_f();
-  Form6 = new TForm6();
-  Form5 = new TForm5();
-  Form4 = new TForm4();
-  TakeFile = new TTakeFile();
-  Form7 = new TForm7();
-  Form8 = new TForm8();
-  RENDIR = new TRENDIR();
+  // The face most of the forms use.
+  ui::BuildUnderFont(ui::MakeFont("ＭＳ Ｐゴシック", 15), [] {
+    Form1 = new TForm1();
+    ui::TForm::SetMainForm(Form1);
+    Help = new THelp();
+    catlog_f = new Tcatlog_f();
+    Form6 = new TForm6();
+    Form5 = new TForm5();
+    Form4 = new TForm4();
+    TakeFile = new TTakeFile();
+    Form7 = new TForm7();
+    Form8 = new TForm8();
+    RENDIR = new TRENDIR();
+  });
 }
 
 void DestroyWindows() {

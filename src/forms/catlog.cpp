@@ -70,7 +70,9 @@ Tcatlog_f::Tcatlog_f() : ui::TForm("一覧表示", 676, 361) {
   sp.setColor(QPalette::Window, sp.color(QPalette::HighlightedText));
   sp.setColor(QPalette::WindowText, Qt::black);
   StatusBar1->setPalette(sp);
-  StatusBar1->setFont(ui::MakeFont("MS UI Gothic", 15));
+  // Its own family is looked up (through the font matcher's aliases) only
+  // when the window first shows.
+  WhenFirstShown([this] { StatusBar1->setFont(ui::MakeFont("MS UI Gothic", 15)); });
   StatusBar1->setTextFormat(Qt::PlainText);
   StatusBar1->setContentsMargins(ui::S(4), 0, ui::S(4), 0);
   layout->addWidget(StatusBar1);

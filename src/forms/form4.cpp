@@ -34,7 +34,8 @@ TForm4::TForm4() : ui::TForm("HTML 変換", 600, 450) {
   ui::Place(GroupBox2, 4, 0, 240, 46);
   Label1 = new QLabel(QStringLiteral("Image File"), GroupBox2);
   ui::Place(Label1, 8, 20, 72, 18);
-  Edit4 = new QLineEdit(QStringLiteral("indx.jpg"), GroupBox2);
+  Edit4 = new QLineEdit(GroupBox2);
+  Edit4->setText(QStringLiteral("indx.jpg"));
   WhenFirstShown([this] {
     QFont bold = Edit4->font();
     bold.setBold(true);
@@ -46,11 +47,13 @@ TForm4::TForm4() : ui::TForm("HTML 変換", 600, 450) {
   ui::Place(GroupBox1, 252, 0, 340, 46);
   Label3 = new QLabel(QStringLiteral("Boder"), GroupBox1);
   ui::Place(Label3, 8, 20, 48, 18);
-  Edit3 = new QLineEdit(QStringLiteral("3"), GroupBox1);
+  Edit3 = new QLineEdit(GroupBox1);
+  Edit3->setText(QStringLiteral("3"));
   ui::Place(Edit3, 60, 16, 60, 24);
   Label2 = new QLabel(QString::fromUtf8("文字サイズ"), GroupBox1);
   ui::Place(Label2, 132, 20, 88, 18);
-  Edit2 = new QLineEdit(QStringLiteral("-3"), GroupBox1);
+  Edit2 = new QLineEdit(GroupBox1);
+  Edit2->setText(QStringLiteral("-3"));
   ui::Place(Edit2, 224, 16, 60, 24);
 
   RichEdit1 = new QPlainTextEdit(client);

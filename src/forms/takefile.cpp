@@ -24,7 +24,8 @@ TTakeFile::TTakeFile() : ui::TForm("名前変更", 444, 180) {
   ui::Place(Edit1, 104, 40, 305, 23);
   Label2 = new QLabel(QString::fromUtf8("通し番号"), p);
   ui::PlaceAt(Label2, 168, 80);
-  Edit2 = new QLineEdit(QString::fromUtf8("1"), p);
+  Edit2 = new QLineEdit(p);
+  Edit2->setText(QString::fromUtf8("1"));
   Edit2->setToolTip(QString::fromUtf8("指定した番号から順に番号が付けられます"));
   ui::Place(Edit2, 320, 72, 89, 23);
   Button1 = new QPushButton(QString::fromUtf8("OK"), p);

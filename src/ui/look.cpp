@@ -1,6 +1,8 @@
 #include "ui/look.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
@@ -109,6 +111,26 @@ bool LoadQtTranslations() {
     return false;
   }
   return true;
+}
+
+void BuildUnderFont(const QFont& formFont, const std::function<void()>& build) {
+  // Set on QGuiApplication: QApplication's own setter would also drop the
+  // fonts the platform gives per class (menus, tool tips).
+  const QFont defaultFont = QGuiApplication::font();
+  QGuiApplication::setFont(formFont);
+  try {
+    build();
+  } catch (...) {
+    QGuiApplication::setFont(defaultFont);
+    throw;
+  }
+  QGuiApplication::setFont(defaultFont);
+  // Windows that name no font of their own took the default when built.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->testAttribute(Qt::WA_SetFont)) continue;
+    QEvent change(QEvent::ApplicationFontChange);
+    QCoreApplication::sendEvent(w, &change);
+  }
 }
 
 void InstallFormStyle() {

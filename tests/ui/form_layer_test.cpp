@@ -11,7 +11,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -287,6 +289,41 @@ TEST(Look, OverflowIconsAreTheNativeStylesOnceDrawn) {
     EXPECT_FALSE(drawn.isNull());
     EXPECT_EQ(drawn, native.pixmap(16, 16).toImage());
   }
+}
+
+// Windows built under a form's face look as if built under the default: a
+// window with its own font and its children keep theirs, a menu follows the
+// default again, and the default is back afterwards, also when the building
+// fails.
+TEST(Look, WindowsBuiltUnderAFormFaceEndWithTheDefaultFontBack) {
+  const QFont before = QApplication::font();
+  QFont face = before;
+  face.setFamilies({QStringLiteral("IPAGothic")});
+  face.setPixelSize(before.pixelSize() > 0 ? before.pixelSize() + 7 : 23);
+  face.setBold(!before.bold());
+  const QFont own = ui::MakeFont("Terminal", 18);
+
+  std::unique_ptr<QWidget> form;
+  std::unique_ptr<QMenu> menu;
+  QLineEdit* edit = nullptr;
+  QFont fontWhileBuilding;
+  ui::BuildUnderFont(face, [&] {
+    fontWhileBuilding = QFont();
+    form = std::make_unique<QWidget>();
+    form->setFont(own);
+    edit = new QLineEdit(form.get());
+    edit->setText(QStringLiteral("abc"));
+    menu = std::make_unique<QMenu>();
+  });
+  EXPECT_EQ(fontWhileBuilding, face);
+  EXPECT_EQ(QApplication::font(), before);
+  EXPECT_EQ(menu->font(), QApplication::font(menu.get()));
+  EXPECT_NE(menu->font(), face);
+  EXPECT_EQ(form->font(), own.resolve(before));
+  EXPECT_EQ(edit->font(), form->font());
+
+  EXPECT_THROW(ui::BuildUnderFont(face, [] { throw std::runtime_error("no window"); }), std::runtime_error);
+  EXPECT_EQ(QApplication::font(), before);
 }
 
 TEST(Components, FolderListShowsPathThenSubfolders) {
