@@ -23,15 +23,32 @@ int ParseExtensionFilter(const std::string& filterText) {
   return current;
 }
 
+namespace {
+
+// Whether the name, read in ASCII lower case, holds the text somewhere.
+// Called for every entry of a folder on each repaint, so it reads the name
+// in place rather than lowering a copy.
+bool HoldsLowered(const std::string& name, const std::string& text) {
+  if (text.size() > name.size()) return false;
+  for (size_t at = 0; at + text.size() <= name.size(); ++at) {
+    size_t k = 0;
+    while (k < text.size()) {
+      const char c = name[at + k];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != text[k]) break;
+      ++k;
+    }
+    if (k == text.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int MatchCount(const std::string& name, int last) {
   if (ExtensionFilter[0] == ".all") return 1;
-  // Called for every entry of a folder on each repaint: one buffer for all.
-  static thread_local std::string lower;
-  lower.assign(name);
-  lower = platform::AsciiLower(std::move(lower));
   int n = 0;
   for (int i = 0; i <= last && i < kFilterCapacity; ++i) {
-    if (lower.find(ExtensionFilter[static_cast<size_t>(i)]) != std::string::npos) ++n;
+    if (HoldsLowered(name, ExtensionFilter[static_cast<size_t>(i)])) ++n;
   }
   return n;
 }
