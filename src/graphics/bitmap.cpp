@@ -168,6 +168,28 @@ std::vector<IntTap> ToInteger(const std::vector<Tap>& taps) {
   return out;
 }
 
+// The vertical pass of the shrinks: each output row takes its source rows
+// with their weights, a row shared by two output rows summed only once.
+// sumRow(sy) makes the horizontal sums of source row sy, add(wy) adds
+// them to the output row with weight wy, finish(oy) writes output row oy
+// and starts the next one.
+template <class SumRow, class Add, class Finish>
+void ShrinkRows(const std::vector<IntTap>& yt, SumRow sumRow, Add add, Finish finish) {
+  int cachedRow = -1;
+  for (size_t oy = 0; oy < yt.size(); ++oy) {
+    const IntTap& ty = yt[oy];
+    for (size_t k = 0; k < ty.weights.size(); ++k) {
+      const uint32_t wy = static_cast<uint32_t>(ty.weights[k]);
+      if (wy == 0) continue;
+      const int sy = ty.first + static_cast<int>(k);
+      if (sy != cachedRow) sumRow(sy);
+      cachedRow = sy;
+      add(wy);
+    }
+    finish(oy);
+  }
+}
+
 #if defined(__SSE2__)
 // A mild shrink (each output sample from at most four source samples, as a
 // reduced JPEG decode into its cell) with the same integer arithmetic as
@@ -201,46 +223,41 @@ bool ShrinkNarrow(const Bitmap& src, const std::vector<IntTap>& xt, const std::v
   // the unit after the horizontal pass.
   std::vector<uint32_t> row(outW * 4), acc(outW * 4);
   const auto at = [](std::vector<uint32_t>& v, size_t ox) { return reinterpret_cast<__m128i*>(v.data() + ox * 4); };
-  int cachedRow = -1;
-  for (size_t oy = 0; oy < yt.size(); ++oy) {
-    std::fill(acc.begin(), acc.end(), 0u);
-    const IntTap& ty = yt[oy];
-    for (size_t k = 0; k < ty.weights.size(); ++k) {
-      const uint32_t wy = static_cast<uint32_t>(ty.weights[k]);
-      if (wy == 0) continue;
-      const int sy = ty.first + static_cast<int>(k);
-      if (sy != cachedRow) {
-        const uint32_t* s = src.Scanline(sy);
-        for (size_t ox = 0; ox < outW; ++ox) {
-          // Pixels 0 and 1, then 2 and 3, byte by byte side by side: one
-          // multiply-add gives each channel's weighted pair.
-          const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + first[ox]));
-          const __m128i p01 = _mm_unpacklo_epi8(q, _mm_srli_si128(q, 4));
-          const __m128i p23 = _mm_unpacklo_epi8(_mm_srli_si128(q, 8), _mm_srli_si128(q, 12));
-          const __m128i both = _mm_unpacklo_epi64(p01, p23);
-          const __m128i* w = reinterpret_cast<const __m128i*>(pairs.data() + ox * 16);
-          const __m128i sum = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(both, zero), _mm_loadu_si128(w)),
-                                            _mm_madd_epi16(_mm_unpackhi_epi8(both, zero), _mm_loadu_si128(w + 1)));
-          _mm_storeu_si128(at(row, ox), _mm_srli_epi32(_mm_add_epi32(sum, halfDrop), kWeightBits - 8));
-        }
-        cachedRow = sy;
-      }
-      // Products stay below 2^32: 16-bit sums times 14-bit weights.
-      const __m128i w = _mm_set1_epi32(static_cast<int>(wy));
-      for (size_t ox = 0; ox < outW; ++ox) {
-        const __m128i r = _mm_loadu_si128(at(row, ox));
-        const __m128i even = _mm_mul_epu32(r, w);
-        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(r, 32), w);
-        _mm_storeu_si128(at(acc, ox), _mm_add_epi32(_mm_loadu_si128(at(acc, ox)), _mm_or_si128(even, _mm_slli_epi64(odd, 32))));
-      }
+  const auto sumRow = [&](int sy) {
+    const uint32_t* s = src.Scanline(sy);
+    for (size_t ox = 0; ox < outW; ++ox) {
+      // Pixels 0 and 1, then 2 and 3, byte by byte side by side: one
+      // multiply-add gives each channel's weighted pair.
+      const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + first[ox]));
+      const __m128i p01 = _mm_unpacklo_epi8(q, _mm_srli_si128(q, 4));
+      const __m128i p23 = _mm_unpacklo_epi8(_mm_srli_si128(q, 8), _mm_srli_si128(q, 12));
+      const __m128i both = _mm_unpacklo_epi64(p01, p23);
+      const __m128i* w = reinterpret_cast<const __m128i*>(pairs.data() + ox * 16);
+      const __m128i sum = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(both, zero), _mm_loadu_si128(w)),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(both, zero), _mm_loadu_si128(w + 1)));
+      _mm_storeu_si128(at(row, ox), _mm_srli_epi32(_mm_add_epi32(sum, halfDrop), kWeightBits - 8));
     }
+  };
+  const auto add = [&](uint32_t wy) {
+    // Products stay below 2^32: 16-bit sums times 14-bit weights.
+    const __m128i w = _mm_set1_epi32(static_cast<int>(wy));
+    for (size_t ox = 0; ox < outW; ++ox) {
+      const __m128i r = _mm_loadu_si128(at(row, ox));
+      const __m128i even = _mm_mul_epu32(r, w);
+      const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(r, 32), w);
+      _mm_storeu_si128(at(acc, ox), _mm_add_epi32(_mm_loadu_si128(at(acc, ox)), _mm_or_si128(even, _mm_slli_epi64(odd, 32))));
+    }
+  };
+  const auto finish = [&](size_t oy) {
     uint32_t* d = dst.Scanline(v.top + static_cast<int>(oy)) + v.left;
     for (size_t ox = 0; ox < outW; ++ox) {
       const __m128i c = _mm_srli_epi32(_mm_add_epi32(_mm_loadu_si128(at(acc, ox)), half), kWeightBits + 8);
       const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c, zero), zero);
       d[ox] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(bytes, opaque)));
     }
-  }
+    std::fill(acc.begin(), acc.end(), 0u);
+  };
+  ShrinkRows(yt, sumRow, add, finish);
   return true;
 }
 #endif
@@ -256,34 +273,29 @@ void ShrinkInto(const Bitmap& src, const std::vector<IntTap>& xt, const std::vec
   // weights the total stays below 2^32.
   std::vector<uint32_t> row(outW * 3);
   std::vector<uint32_t> acc(outW * 3);
-  int cachedRow = -1;  // a source row shared by two output rows is summed once
-  for (size_t oy = 0; oy < yt.size(); ++oy) {
-    std::fill(acc.begin(), acc.end(), 0u);
-    const IntTap& ty = yt[oy];
-    for (size_t k = 0; k < ty.weights.size(); ++k) {
-      const uint32_t wy = static_cast<uint32_t>(ty.weights[k]);
-      if (wy == 0) continue;
-      const int sy = ty.first + static_cast<int>(k);
-      const uint32_t* s = src.Scanline(sy);
-      for (size_t ox = 0; ox < outW && sy != cachedRow; ++ox) {
-        const IntTap& tx = xt[ox];
-        const uint32_t* p = s + tx.first;
-        uint32_t rr = 0, gg = 0, bb = 0;
-        for (size_t m = 0; m < tx.weights.size(); ++m) {
-          const uint32_t w = static_cast<uint32_t>(tx.weights[m]);
-          rr += w * ((p[m] >> 16) & 0xFF);
-          gg += w * ((p[m] >> 8) & 0xFF);
-          bb += w * (p[m] & 0xFF);
-        }
-        constexpr int kDrop = kWeightBits - 8;
-        constexpr uint32_t kHalfDrop = 1u << (kDrop - 1);
-        row[ox * 3] = (rr + kHalfDrop) >> kDrop;
-        row[ox * 3 + 1] = (gg + kHalfDrop) >> kDrop;
-        row[ox * 3 + 2] = (bb + kHalfDrop) >> kDrop;
+  const auto sumRow = [&](int sy) {
+    const uint32_t* s = src.Scanline(sy);
+    for (size_t ox = 0; ox < outW; ++ox) {
+      const IntTap& tx = xt[ox];
+      const uint32_t* p = s + tx.first;
+      uint32_t rr = 0, gg = 0, bb = 0;
+      for (size_t m = 0; m < tx.weights.size(); ++m) {
+        const uint32_t w = static_cast<uint32_t>(tx.weights[m]);
+        rr += w * ((p[m] >> 16) & 0xFF);
+        gg += w * ((p[m] >> 8) & 0xFF);
+        bb += w * (p[m] & 0xFF);
       }
-      cachedRow = sy;
-      for (size_t i = 0; i < outW * 3; ++i) acc[i] += wy * row[i];
+      constexpr int kDrop = kWeightBits - 8;
+      constexpr uint32_t kHalfDrop = 1u << (kDrop - 1);
+      row[ox * 3] = (rr + kHalfDrop) >> kDrop;
+      row[ox * 3 + 1] = (gg + kHalfDrop) >> kDrop;
+      row[ox * 3 + 2] = (bb + kHalfDrop) >> kDrop;
     }
+  };
+  const auto add = [&](uint32_t wy) {
+    for (size_t i = 0; i < outW * 3; ++i) acc[i] += wy * row[i];
+  };
+  const auto finish = [&](size_t oy) {
     constexpr int kShift = kWeightBits + 8;
     constexpr uint32_t kHalf = 1u << (kShift - 1);
     uint32_t* d = dst.Scanline(v.top + static_cast<int>(oy)) + v.left;
@@ -291,7 +303,9 @@ void ShrinkInto(const Bitmap& src, const std::vector<IntTap>& xt, const std::vec
       auto ch = [&](size_t c) { return std::min<uint32_t>((acc[ox * 3 + c] + kHalf) >> kShift, 255u); };
       d[ox] = RgbPixel(ch(0), ch(1), ch(2));
     }
-  }
+    std::fill(acc.begin(), acc.end(), 0u);
+  };
+  ShrinkRows(yt, sumRow, add, finish);
 }
 
 // Plain sums of the channels of n pixels, as words or as blue, green, red
