@@ -27,6 +27,29 @@ class ThumbnailLoaderTest : public ::testing::Test {
     FormatTable[0] = {".BMP", ""};
     FormatTable[1] = {".JPG", ""};
   }
+  // The cell the catalog's loader makes of a file in both size modes' terms.
+  static catalog::ThumbnailResult Cell(const std::string& path, int slot, float box, int cellSize,
+                                       const std::string& plugin = "") {
+    catalog::ThumbnailJob job;
+    job.path = path;
+    job.slot = slot;
+    job.plugin = plugin;
+    job.box = box;
+    job.cellSize = cellSize;
+    return catalog::MakeThumbnail(job);
+  }
+  // The cell must be the one the decoded picture paints, pixel for pixel.
+  static void ExpectPaintedFrom(const catalog::ThumbnailResult& r, const graphics::Bitmap& decoded, int cellSize,
+                                float box) {
+    graphics::Bitmap expected;
+    catalog::PaintCell(expected, cellSize, decoded, decoded.Width(), decoded.Height(), box);
+    ASSERT_EQ(r.cell.Width(), cellSize);
+    ASSERT_EQ(r.cell.Height(), cellSize);
+    for (int y = 0; y < cellSize; ++y)
+      for (int x = 0; x < cellSize; ++x)
+        ASSERT_EQ(r.cell.Scanline(y)[x], expected.Scanline(y)[x])
+            << decoded.Width() << "x" << decoded.Height() << " box " << box << " at " << x << "," << y;
+  }
   std::string Jpeg(const std::string& name, int w, int h) {
     graphics::Bitmap b(w, h);
     b.FillRect({0, 0, w, h}, 0x204080);
@@ -220,41 +243,20 @@ TEST_F(ThumbnailLoaderTest, PluginCellsAreThePaintedDecodedPicture) {
     graphics::Bitmap decoded;
     ASSERT_EQ(graphics::DecodeWithPlugin(plugin, path, decoded), graphics::PluginStatus::Decoded);
     for (const auto& [box, cellSize] : {std::pair{100.0f, 106}, std::pair{170.0f, 170}}) {
-      catalog::ThumbnailJob job;
-      job.path = path;
-      job.slot = 2;
-      job.plugin = plugin;
-      job.box = box;
-      job.cellSize = cellSize;
-      const catalog::ThumbnailResult r = catalog::MakeThumbnail(job);
+      const catalog::ThumbnailResult r = Cell(path, 2, box, cellSize, plugin);
       ASSERT_FALSE(r.failed);
       EXPECT_EQ(r.pluginStatus, graphics::PluginStatus::Decoded);
       EXPECT_EQ(r.fullWidth, c.w);
       EXPECT_EQ(r.fullHeight, c.h);
-      graphics::Bitmap expected;
-      catalog::PaintCell(expected, cellSize, decoded, c.w, c.h, box);
-      ASSERT_EQ(r.cell.Width(), cellSize);
-      for (int y = 0; y < cellSize; ++y)
-        for (int x = 0; x < cellSize; ++x)
-          ASSERT_EQ(r.cell.Scanline(y)[x], expected.Scanline(y)[x]) << c.w << "x" << c.h << " box " << box
-                                                                    << " at " << x << "," << y;
+      ExpectPaintedFrom(r, decoded, cellSize, box);
     }
   }
   // A file the plug-in does not take leaves an empty silver cell.
-  catalog::ThumbnailJob job;
-  job.path = dir.Write("not.png", "not a picture");
-  job.slot = 2;
-  job.plugin = plugin;
-  job.box = 100.0f;
-  job.cellSize = 106;
-  const catalog::ThumbnailResult r = catalog::MakeThumbnail(job);
+  const catalog::ThumbnailResult r = Cell(dir.Write("not.png", "not a picture"), 2, 100.0f, 106, plugin);
   EXPECT_FALSE(r.failed);
   EXPECT_NE(r.pluginStatus, graphics::PluginStatus::Decoded);
   EXPECT_EQ(r.fullWidth, 0);
-  graphics::Bitmap empty;
-  catalog::PaintCell(empty, 106, graphics::Bitmap(), 0, 0, 100.0f);
-  for (int y = 0; y < 106; ++y)
-    for (int x = 0; x < 106; ++x) ASSERT_EQ(r.cell.Scanline(y)[x], empty.Scanline(y)[x]);
+  ExpectPaintedFrom(r, graphics::Bitmap(), 106, 100.0f);
 }
 
 TEST_F(ThumbnailLoaderTest, BmpCellsAreThePaintedDecodedPicture) {
@@ -272,24 +274,12 @@ TEST_F(ThumbnailLoaderTest, BmpCellsAreThePaintedDecodedPicture) {
     graphics::Bitmap decoded;
     graphics::LoadBmpFile(path, decoded);
     for (const auto& [box, cellSize] : {std::pair{100.0f, 106}, std::pair{170.0f, 170}}) {
-      catalog::ThumbnailJob job;
-      job.path = path;
-      job.slot = 0;
-      job.box = box;
-      job.cellSize = cellSize;
-      const catalog::ThumbnailResult r = catalog::MakeThumbnail(job);
+      const catalog::ThumbnailResult r = Cell(path, 0, box, cellSize);
       ASSERT_FALSE(r.failed);
       EXPECT_EQ(r.fullWidth, size.w);
       EXPECT_EQ(r.fullHeight, size.h);
       EXPECT_EQ(r.size, static_cast<uint32_t>(testsupport::ReadFile(path).size()));
-      graphics::Bitmap expected;
-      catalog::PaintCell(expected, cellSize, decoded, size.w, size.h, box);
-      ASSERT_EQ(r.cell.Width(), cellSize);
-      ASSERT_EQ(r.cell.Height(), cellSize);
-      for (int y = 0; y < cellSize; ++y)
-        for (int x = 0; x < cellSize; ++x)
-          ASSERT_EQ(r.cell.Scanline(y)[x], expected.Scanline(y)[x]) << size.w << "x" << size.h << " box " << box
-                                                                    << " at " << x << "," << y;
+      ExpectPaintedFrom(r, decoded, cellSize, box);
     }
   }
   // Damaged, missing and special files fail the cell.
@@ -297,12 +287,7 @@ TEST_F(ThumbnailLoaderTest, BmpCellsAreThePaintedDecodedPicture) {
   for (const auto& [what, path] : testsupport::MakeSpecialFiles(dir.path(), ".bmp")) bad.push_back(path);
   for (const std::string& path : bad) {
     testsupport::FifoUnblocker unblock(path == dir / "f.bmp" ? path : dir / "none");
-    catalog::ThumbnailJob job;
-    job.path = path;
-    job.slot = 0;
-    job.box = 100.0f;
-    job.cellSize = 106;
-    EXPECT_TRUE(catalog::MakeThumbnail(job).failed) << path;
+    EXPECT_TRUE(Cell(path, 0, 100.0f, 106).failed) << path;
   }
 }
 
