@@ -6,6 +6,10 @@
 
 #include "catalog/thumbnail_loader.h"
 
+namespace catalog {
+struct Geometry;
+}
+
 // Loads every listed picture into its cell, cell by cell, letting window
 // messages run after each file; stops at a cancel, a load failure or when
 // the window is closed.
@@ -36,9 +40,6 @@ void StopCatalogReadAhead();
 // Begins loading the listed files for the catalog the window is about to
 // show in the given mode, so the workers start while it shows; the build
 // takes them over when it loads the same files the same way.
-namespace catalog {
-struct Geometry;
-}
 void BeginEarlyReadAhead(const catalog::Geometry& g);
 // Stops and joins an early read-ahead no build took over.
 void DiscardEarlyReadAhead();

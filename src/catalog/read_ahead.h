@@ -55,8 +55,8 @@ class ReadAhead {
   // Loads file k on this thread; called and returns with the lock held.
   void LoadHere(size_t k, std::unique_lock<std::mutex>& lock);
   // Workers may go `ahead` files beyond the one being taken; the taker
-  // keeps the last of those for a worker, which would otherwise wait for
-  // the taker when its own file is done first.
+  // leaves the last of those to a worker, which would otherwise sit idle
+  // when its own file is done before the taker's.
   bool MayBegin(size_t k, bool taker) const {
     return !stopped_ && k < jobs_.size() && k + (taker ? 1 : 0) <= current_ + ahead_;
   }
