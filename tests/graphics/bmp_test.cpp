@@ -627,6 +627,18 @@ const struct {
   int w, h;
 } kRowSizes[] = {{1031, 797}, {203, 151}, {57, 41}, {101, 13}};
 
+// A 1031 x 397 picture checked from its file, which then loses all but
+// the given share of its bytes; returns the file's path.
+std::string LoadThenCut(TempDir& dir, const std::string& name, uint32_t seed, size_t keepDivisor,
+                        BmpPicture& picture, std::string* bytes = nullptr) {
+  const std::string data = RandomBmp(kRowKinds[0], 1031, 397, seed);
+  const std::string path = dir.Write(name, data);
+  picture.LoadFile(path);
+  EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(data.size() / keepDivisor)), 0);
+  if (bytes) *bytes = data;
+  return path;
+}
+
 void ExpectSameBitmap(const Bitmap& actual, const Bitmap& expected, const std::string& what) {
   ASSERT_EQ(actual.Width(), expected.Width()) << what;
   ASSERT_EQ(actual.Height(), expected.Height()) << what;
@@ -698,12 +710,10 @@ TEST(BmpRowsTest, JpegFromRowsIsTheEncodingOfTheDecodedPicture) {
 
 TEST(BmpRowsTest, JpegOfABmpIsWrittenOnlyWhenItsRowsAllCameAndTheFolderTakesIt) {
   TempDir dir;
-  const std::string bytes = RandomBmp(kRowKinds[0], 1031, 397, 11);
-  const std::string path = dir.Write("in.bmp", bytes);
   // The source shrinks after it was checked: no output, not even a partial one.
   BmpPicture picture;
-  picture.LoadFile(path);
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() / 3)), 0);
+  std::string bytes;
+  const std::string path = LoadThenCut(dir, "in.bmp", 11, 3, picture, &bytes);
   EXPECT_THROW(SaveBmpAsJpeg(picture, dir / "out.jpg", 75), PictureError);
   EXPECT_FALSE(testsupport::Exists(dir / "out.jpg"));
   // A read-only destination is kept as it was.
@@ -786,11 +796,8 @@ TEST(BmpRowsTest, LargeDamagedFilesFareAsInMemory) {
 
 TEST(BmpRowsTest, FileCutShortWhileItsRowsAreReadIsAnError) {
   TempDir dir;
-  const std::string bytes = RandomBmp(kRowKinds[0], 1031, 397, 9);
-  const std::string path = dir.Write("cut.bmp", bytes);
   BmpPicture picture;
-  picture.LoadFile(path);
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() / 2)), 0);
+  const std::string path = LoadThenCut(dir, "cut.bmp", 9, 2, picture);
   int rows = 0;
   try {
     picture.ForEachRow(false, [&](int, const uint8_t*) { ++rows; });
