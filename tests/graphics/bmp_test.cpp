@@ -647,23 +647,34 @@ void ExpectSameBitmap(const Bitmap& actual, const Bitmap& expected, const std::s
       ASSERT_EQ(actual.Scanline(y)[x], expected.Scanline(y)[x]) << what << " at " << x << "," << y;
 }
 
+// One random BMP of a row kind and size, written to a file, decoded whole,
+// and checked as a row picture both from the file and from memory.
+struct RowCase {
+  std::string what, bytes, path;
+  Bitmap decoded;
+  BmpPicture file, memory;
+  RowCase(TempDir& dir, const RowKind& k, int w, int h, uint32_t seed, const std::string& name)
+      : what(std::string(k.name) + " " + std::to_string(w) + "x" + std::to_string(h)),
+        bytes(RandomBmp(k, w, h, seed)),
+        path(dir.Write(name, bytes)) {
+    LoadBmpMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded);
+    file.LoadFile(path);
+    memory.LoadMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+};
+
 TEST(BmpRowsTest, ThumbnailFromRowsIsTheStretchOfTheDecodedPicture) {
   TempDir dir;
   for (const RowKind& k : kRowKinds) {
     for (const auto& size : kRowSizes) {
-      const std::string what = std::string(k.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h);
-      const std::string bytes = RandomBmp(k, size.w, size.h, static_cast<uint32_t>(size.w * 31 + k.bpp));
-      const std::string path = dir.Write(std::string(k.name) + ".bmp", bytes);
-      Bitmap decoded;
-      LoadBmpMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded);
+      const RowCase c(dir, k, size.w, size.h, static_cast<uint32_t>(size.w * 31 + k.bpp), std::string(k.name) + ".bmp");
+      const std::string& what = c.what;
+      const Bitmap& decoded = c.decoded;
       Bitmap fromFile;
-      LoadBmpFile(path, fromFile);
+      LoadBmpFile(c.path, fromFile);
       ExpectSameBitmap(fromFile, decoded, what + " decoded");
       EXPECT_EQ(fromFile.Format(), decoded.Format()) << what;
 
-      BmpPicture file, memory;
-      file.LoadFile(path);
-      memory.LoadMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       // A catalog cell's rectangle for a box of 100, and one running off
       // the cell on two sides.
       const double scale = 100.0 / std::max(size.w, size.h);
@@ -675,8 +686,8 @@ TEST(BmpRowsTest, ThumbnailFromRowsIsTheStretchOfTheDecodedPicture) {
         expected.FillRect({0, 0, 106, 106}, 0xC0C0C0);
         Bitmap a = expected, b = expected;
         expected.StretchDraw(r, decoded);
-        StretchDrawBmp(a, r, file);
-        StretchDrawBmp(b, r, memory);
+        StretchDrawBmp(a, r, c.file);
+        StretchDrawBmp(b, r, c.memory);
         ExpectSameBitmap(a, expected, what + " from the file");
         ExpectSameBitmap(b, expected, what + " from memory");
       }
@@ -688,19 +699,14 @@ TEST(BmpRowsTest, JpegFromRowsIsTheEncodingOfTheDecodedPicture) {
   TempDir dir;
   for (const RowKind& k : kRowKinds) {
     for (const auto& size : kRowSizes) {
-      const std::string what = std::string(k.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h);
-      const std::string bytes = RandomBmp(k, size.w, size.h, static_cast<uint32_t>(size.h * 17 + k.bpp));
-      const std::string path = dir.Write("in.bmp", bytes);
-      Bitmap decoded;
-      LoadBmpMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded);
-      BmpPicture file, memory;
-      file.LoadFile(path);
-      memory.LoadMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      const RowCase c(dir, k, size.w, size.h, static_cast<uint32_t>(size.h * 17 + k.bpp), "in.bmp");
+      const std::string& what = c.what;
+      const Bitmap& decoded = c.decoded;
       for (const int quality : {30, 90}) {
         const std::vector<uint8_t> encoded = EncodeJpeg(decoded, quality);
         const std::string expected(encoded.begin(), encoded.end());
-        SaveBmpAsJpeg(file, dir / "a.jpg", quality);
-        SaveBmpAsJpeg(memory, dir / "b.jpg", quality);
+        SaveBmpAsJpeg(c.file, dir / "a.jpg", quality);
+        SaveBmpAsJpeg(c.memory, dir / "b.jpg", quality);
         EXPECT_TRUE(testsupport::ReadFile(dir / "a.jpg") == expected) << what << " from the file, quality " << quality;
         EXPECT_TRUE(testsupport::ReadFile(dir / "b.jpg") == expected) << what << " from memory, quality " << quality;
       }
