@@ -116,15 +116,15 @@ bool LoadQtTranslations() {
 void BuildUnderFont(const QFont& formFont, const std::function<void()>& build) {
   // Set on QGuiApplication: QApplication's own setter would also drop the
   // fonts the platform gives per class (menus, tool tips).
-  const QFont defaultFont = QGuiApplication::font();
-  QGuiApplication::setFont(formFont);
-  try {
+  {
+    // The default comes back however build ends.
+    struct Restore {
+      QFont font = QGuiApplication::font();
+      ~Restore() { QGuiApplication::setFont(font); }
+    } restore;
+    QGuiApplication::setFont(formFont);
     build();
-  } catch (...) {
-    QGuiApplication::setFont(defaultFont);
-    throw;
   }
-  QGuiApplication::setFont(defaultFont);
   // Windows that name no font of their own took the default when built.
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->testAttribute(Qt::WA_SetFont)) continue;
