@@ -5,7 +5,7 @@ set -euo pipefail
 mode="${1:-run}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-packages=(g++ cmake make pkg-config qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libpng-dev libgif-dev
+packages=(g++ cmake make pkg-config qt6-base-dev libxcb1-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libgif-dev
           qt6-translations-l10n)
 case "$mode" in
   run)

@@ -19,6 +19,7 @@
 #include "forms/rendir.h"
 #include "forms/takefile.h"
 #include "ui/dialogs.h"
+#include "ui/font_load.h"
 #include "ui/look.h"
 #include "ui/scale.h"
 
@@ -94,8 +95,10 @@ void KeepPictureMemory() {
 
 int RunTovra(int argc, char** argv) {
   KeepPictureMemory();
+  ui::FontConfigLoad fonts;
   QApplication app(argc, argv);
   ui::LoadQtTranslations();
+  fonts.Wait();
   // The constructor has removed the options Qt took as its own from argv.
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
