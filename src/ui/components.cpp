@@ -165,7 +165,11 @@ void TFolderList::Fill() {
 }
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
-  setEditable(true);
+  // Editable through an edit of its own: setEditable would also build the
+  // drop-down list's window now, long before anyone opens it.
+  auto* edit = new QLineEdit(this);
+  edit->setPalette(palette());
+  setLineEdit(edit);
   setInsertPolicy(QComboBox::NoInsert);
   connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) {
     FitText();
