@@ -29,6 +29,8 @@ std::string CurrentFolder() {
 }  // namespace
 
 TForm1::TForm1() : ui::TForm("Tovra", 672, 455) {
+  // Where every activation puts the window, so that it first appears there.
+  SetPosition(200, 100);
   setFont(ui::MakeFont("ＭＳ Ｐゴシック", 15));
   BuildComponents();
   BuildMenus();

@@ -185,6 +185,10 @@ void MoveFrameOnX(QWidget* w, const QPoint& topLeft) {
 }  // namespace
 
 void TForm::PlaceFrame(const QPoint& topLeft) {
+  // Still where it was mapped: the manager puts the frame there itself.
+  const bool mappedThere = mappedAt_ == topLeft && pos() == topLeft;
+  mappedAt_.reset();
+  if (mappedThere) return;
   WaitForFrame(this);
   // A window's position is that of its frame, in the screen's own pixels.
   const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
@@ -291,7 +295,18 @@ void TForm::setVisible(bool visible) {
     firstShown_.clear();
     for (const auto& step : steps) step();
   }
+  if (visible && !mapped_ && hasPosition_) PlaceBeforeMapping();
   QMainWindow::setVisible(visible);
+  if (visible) mapped_ = true;
+}
+
+// Asked for before the first mapping, the frame's position is where the
+// manager puts the window: it is never seen elsewhere first, and its
+// placement need not wait for the frame.
+void TForm::PlaceBeforeMapping() {
+  const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+  move(qRound(position_.x() / ratio), qRound(position_.y() / ratio));
+  if (ratio == 1.0) mappedAt_ = position_;
 }
 
 namespace {

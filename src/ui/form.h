@@ -3,6 +3,7 @@
 // needs it, hidden again on close. Closing by the close box is a cancel.
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ class TForm : public QMainWindow {
  private:
   // Moves the frame once the window manager has framed the window.
   void PlaceFrame(const QPoint& topLeft);
+  void PlaceBeforeMapping();
   void CentreOver(const QWidget* opener);
 
   QWidget* client_ = nullptr;
@@ -91,6 +93,11 @@ class TForm : public QMainWindow {
   std::string caption_;
   QPoint position_;
   bool hasPosition_ = false;
+  // Where the frame was asked to be as the window was first mapped, if that
+  // names a screen pixel exactly: the first placement there has nothing left
+  // to do.
+  std::optional<QPoint> mappedAt_;
+  bool mapped_ = false;
   QEventLoop* loop_ = nullptr;
   std::vector<std::function<void()>> firstShown_;
   bool showing_ = false;

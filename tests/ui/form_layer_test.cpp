@@ -159,6 +159,19 @@ TEST(FormLayer, WorkForTheFirstShowingRunsOnceBeforeTheWindowShows) {
   EXPECT_EQ(visibleWhenRun.size(), 2u);
 }
 
+// A window with a design position appears there at once, not elsewhere
+// first; moved away before it is placed again, it comes back.
+TEST(FormLayer, ADesignPositionHoldsFromTheFirstShowing) {
+  std::vector<std::string> log;
+  RecordingForm form(log, "form");
+  form.SetPosition(300, 200);
+  form.show();
+  EXPECT_EQ(form.pos(), QPoint(300, 200));
+  form.move(40, 30);
+  form.SetPosition(300, 200);
+  EXPECT_EQ(form.pos(), QPoint(300, 200));
+}
+
 // Changes made together leave the menu bar as the same changes made one by
 // one: titles measured again, states as set.
 TEST(FormLayer, MenuBarChangedTogetherEndsAsChangedOneByOne) {
