@@ -6,19 +6,26 @@
 //                           activation, first paint of the main window
 //   startup_bench --peer    QApplication and one QMainWindow, first paint
 //
-// Each mode ends as soon as its main window has painted once.
+// Each mode ends the process as soon as its main window has painted once,
+// without tearing anything down: what comes after the first paint is no part
+// of the start. (--whole in front of the mode tears down as usual, for the
+// cost of the whole process.)
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QWidget>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 #include <string>
 
 #include "app/startup.h"
 #include "forms/form1.h"
 #include "platform/paths.h"
+#include "ui/font_load.h"
 #include "ui/look.h"
 
 namespace {
@@ -47,6 +54,18 @@ class FirstPaint : public QObject {
   bool painted_ = false;
 };
 
+bool tearDown = false;
+
+// The measured start is over once the painted pixels have left for the
+// display server.
+void EndAfterFirstPaint() {
+  if (tearDown) return;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 && x11->connection()) xcb_flush(x11->connection());
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
 int Peer(int argc, char** argv) {
   QApplication app(argc, argv);
   QMainWindow w;
@@ -55,7 +74,9 @@ int Peer(int argc, char** argv) {
   w.resize(640, 480);
   FirstPaint watch(&w);
   w.show();
-  return watch.Painted() ? 0 : app.exec();
+  if (!watch.Painted()) app.exec();
+  EndAfterFirstPaint();
+  return 0;
 }
 
 // The steps of RunTovra, with the loop ended at the first paint.
@@ -63,13 +84,16 @@ int Tovra(int argc, char** argv) {
   // Plug-in discovery looks beside the program, where the plug-ins are built.
   platform::SetExecutablePathForTesting(std::string(TOVRA_BIN_DIR) + "/tovra");
   KeepPictureMemory();
+  ui::FontConfigLoad fonts;
   QApplication app(argc, argv);
   ui::LoadQtTranslations();
+  fonts.Wait();
   CreateWindows();
   FirstPaint watch(Form1);
   Form1->show();
   Form1->Activate();
   if (!watch.Painted()) app.exec();
+  EndAfterFirstPaint();
   DestroyWindows();
   return 0;
 }
@@ -77,8 +101,13 @@ int Tovra(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--whole") == 0) {
+    tearDown = true;
+    --argc;
+    ++argv;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "--peer") == 0) return Peer(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--tovra") == 0) return Tovra(argc, argv);
-  std::fprintf(stderr, "usage: %s --tovra | --peer\n", argv[0]);
+  std::fprintf(stderr, "usage: %s [--whole] --tovra | --peer\n", argv[0]);
   return 2;
 }
