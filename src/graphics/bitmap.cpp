@@ -1,6 +1,7 @@
 #include "graphics/bitmap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -436,9 +437,11 @@ void Bitmap::FillRect(Rect r, Color c) {
   const Rect v = Clip(r, width_, height_);
   if (IsEmpty(v)) return;
   const uint32_t p = ColorToPixel(c);
-  for (int y = v.top; y < v.bottom; ++y) {
-    std::fill(Scanline(y) + v.left, Scanline(y) + v.right, p);
-  }
+  uint32_t* first = Scanline(v.top) + v.left;
+  std::fill(first, first + (v.right - v.left), p);
+  // The other rows copy the first, which runs at memory speed.
+  const size_t rowBytes = static_cast<size_t>(v.right - v.left) * sizeof(uint32_t);
+  for (int y = v.top + 1; y < v.bottom; ++y) std::memcpy(Scanline(y) + v.left, first, rowBytes);
 }
 
 void Bitmap::Draw(int x, int y, const Bitmap& src) {
