@@ -43,6 +43,8 @@ const MenuItem kMenu[] = {
 }  // namespace
 
 Tcatlog_f::Tcatlog_f() : ui::TForm("一覧表示", 676, 361) {
+  // Where every activation puts the window, so that it first appears there.
+  SetPosition(100, 20);
   SetBorderIcons(BorderIcons::CloseOnly);
   setFont(ui::MakeFont("ＭＳ Ｐゴシック", 20));
   setBackgroundRole(QPalette::Button);

@@ -185,10 +185,10 @@ void MoveFrameOnX(QWidget* w, const QPoint& topLeft) {
 }  // namespace
 
 void TForm::PlaceFrame(const QPoint& topLeft) {
-  // Still where it was mapped: the manager puts the frame there itself.
-  const bool mappedThere = mappedAt_ == topLeft && pos() == topLeft;
+  // Mapped with its frame asked to be here and not moved since: the manager
+  // puts the frame there itself, and there is nothing to wait for.
+  if (mappedAt_ == topLeft && pos() == topLeft) return;
   mappedAt_.reset();
-  if (mappedThere) return;
   WaitForFrame(this);
   // A window's position is that of its frame, in the screen's own pixels.
   const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
@@ -296,6 +296,7 @@ void TForm::setVisible(bool visible) {
     for (const auto& step : steps) step();
   }
   if (visible && !mapped_ && hasPosition_) PlaceBeforeMapping();
+  if (!visible) mappedAt_.reset();
   QMainWindow::setVisible(visible);
   if (visible) mapped_ = true;
 }

@@ -94,8 +94,8 @@ class TForm : public QMainWindow {
   QPoint position_;
   bool hasPosition_ = false;
   // Where the frame was asked to be as the window was first mapped, if that
-  // names a screen pixel exactly: the first placement there has nothing left
-  // to do.
+  // names a screen pixel exactly: placing it there again has nothing to do
+  // while it stays shown there.
   std::optional<QPoint> mappedAt_;
   bool mapped_ = false;
   QEventLoop* loop_ = nullptr;
