@@ -474,8 +474,10 @@ struct Session {
     Form1->DirectoryListBox1->SetDirectory(folder);
     RefreshFileList();
     // What the start leaves pending (the widgets' first polish) runs in
-    // the program's loop before anyone can open the catalog.
+    // the program's loop before anyone can open the catalog, and so does
+    // the hidden windows' preparation after the main window's first paint.
     QCoreApplication::processEvents();
+    for (ui::TForm* f : HiddenWindows()) f->PrepareWhileHidden();
   }
   ~Session() {
     DestroyWindows();

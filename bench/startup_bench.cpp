@@ -26,6 +26,7 @@
 #include "forms/form1.h"
 #include "platform/paths.h"
 #include "ui/font_load.h"
+#include "ui/form.h"
 #include "ui/look.h"
 
 namespace {
@@ -92,6 +93,7 @@ int Tovra(int argc, char** argv) {
   FirstPaint watch(Form1);
   Form1->show();
   Form1->Activate();
+  ui::PrepareWhenPainted(Form1, HiddenWindows());
   if (!watch.Painted()) app.exec();
   EndAfterFirstPaint();
   DestroyWindows();

@@ -20,6 +20,7 @@
 #include "forms/takefile.h"
 #include "ui/dialogs.h"
 #include "ui/font_load.h"
+#include "ui/form.h"
 #include "ui/look.h"
 #include "ui/scale.h"
 
@@ -60,6 +61,10 @@ void CreateWindows() {
     Form8 = new TForm8();
     RENDIR = new TRENDIR();
   });
+}
+
+std::vector<ui::TForm*> HiddenWindows() {
+  return {Help, catlog_f, Form6, Form5, Form4, TakeFile, Form7, Form8, RENDIR};
 }
 
 void DestroyWindows() {
@@ -107,6 +112,9 @@ int RunTovra(int argc, char** argv) {
     CreateWindows();
     Form1->show();
     Form1->Activate();
+    // The other windows' first showings are quicker for work done while
+    // the program waits for its user.
+    ui::PrepareWhenPainted(Form1, HiddenWindows());
     // The install test asks what the first activation found, then ends.
     if (std::getenv("TOVRA_REPORT_SETUP")) {
       std::printf("ViewerPath=%s\nFilter=%s\n", ViewerPath.c_str(), FilterText.c_str());

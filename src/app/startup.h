@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class TForm;
+}
 class TForm1;
 class THelp;
 class Tcatlog_f;
@@ -36,5 +39,7 @@ std::string JoinCommandLine(const std::vector<std::string>& argsAfterProgram);
 void KeepPictureMemory();
 void CreateWindows();
 void DestroyWindows();
+// The nine windows that start hidden, in the order they were created.
+std::vector<ui::TForm*> HiddenWindows();
 // The whole start: command line, application, windows, loop. Returns 0.
 int RunTovra(int argc, char** argv);

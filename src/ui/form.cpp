@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -289,12 +291,64 @@ void TForm::closeEvent(QCloseEvent* event) {
 
 void TForm::WhenFirstShown(std::function<void()> step) { firstShown_.push_back(std::move(step)); }
 
-void TForm::setVisible(bool visible) {
-  if (visible && !firstShown_.empty()) {
-    auto steps = std::move(firstShown_);
-    firstShown_.clear();
-    for (const auto& step : steps) step();
+void TForm::RunFirstShownSteps() {
+  auto steps = std::move(firstShown_);
+  firstShown_.clear();
+  for (const auto& step : steps) step();
+}
+
+void TForm::PrepareWhileHidden() {
+  if (isVisible()) return;
+  RunFirstShownSteps();
+  ensurePolished();
+  // Measuring the layout loads the faces and glyph sizes its texts need.
+  if (QLayout* l = layout()) l->activate();
+}
+
+namespace {
+
+// Prepares the given windows one per turn of the loop, once the watched
+// window has painted for the first time: the start is not held up, and a
+// key or click waits for one window's preparation at most.
+class PrepareAfterPaint : public QObject {
+ public:
+  PrepareAfterPaint(QWidget* watched, std::vector<QPointer<TForm>> forms)
+      : QObject(qApp), watched_(watched), forms_(std::move(forms)) {
+    qApp->installEventFilter(this);
   }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == watched_) {
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, this, &PrepareAfterPaint::Next);
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  void Next() {
+    while (next_ < forms_.size() && !forms_[next_]) ++next_;
+    if (next_ >= forms_.size()) {
+      deleteLater();
+      return;
+    }
+    forms_[next_++]->PrepareWhileHidden();
+    QTimer::singleShot(0, this, &PrepareAfterPaint::Next);
+  }
+
+  QWidget* watched_;
+  std::vector<QPointer<TForm>> forms_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+void PrepareWhenPainted(QWidget* watched, const std::vector<TForm*>& forms) {
+  std::vector<QPointer<TForm>> kept(forms.begin(), forms.end());
+  new PrepareAfterPaint(watched, std::move(kept));
+}
+
+void TForm::setVisible(bool visible) {
+  if (visible && !firstShown_.empty()) RunFirstShownSteps();
   if (visible && !mapped_ && hasPosition_) PlaceBeforeMapping();
   if (!visible) mappedAt_.reset();
   QMainWindow::setVisible(visible);

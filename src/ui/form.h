@@ -68,6 +68,10 @@ class TForm : public QMainWindow {
   // every window but shows only the main one.
   void WhenFirstShown(std::function<void()> step);
   void setVisible(bool visible) override;
+  // The work of the first showing, and the layout's measuring, done while
+  // the window is still hidden, so that its first showing is quick. A shown
+  // window is left alone.
+  void PrepareWhileHidden();
 
   // Runs changes to the actions on the menu bar and lays the bar out once
   // afterwards: a shown bar measures every title again at each change.
@@ -86,6 +90,7 @@ class TForm : public QMainWindow {
   // Moves the frame once the window manager has framed the window.
   void PlaceFrame(const QPoint& topLeft);
   void PlaceBeforeMapping();
+  void RunFirstShownSteps();
   void CentreOver(const QWidget* opener);
 
   QWidget* client_ = nullptr;
@@ -124,5 +129,10 @@ class HourglassCursor {
 // Finds the visible top-level form with this caption and runs its paint
 // handler at once, as a paint message sent to it would.
 bool RepaintWindowTitled(const std::string& caption);
+
+// Once the watched window has painted for the first time, prepares the
+// hidden forms (PrepareWhileHidden) one per turn of the message loop. Forms
+// destroyed meanwhile are skipped.
+void PrepareWhenPainted(QWidget* watched, const std::vector<TForm*>& forms);
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QProxyStyle>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +158,47 @@ TEST(FormLayer, WorkForTheFirstShowingRunsOnceBeforeTheWindowShows) {
   form.hide();
   form.show();
   EXPECT_EQ(visibleWhenRun.size(), 2u);
+}
+
+TEST(FormLayer, PreparingAHiddenWindowDoesItsFirstShowingWorkOnce) {
+  std::vector<std::string> log;
+  RecordingForm form(log, "form");
+  int runs = 0;
+  form.WhenFirstShown([&] { ++runs; });
+  form.PrepareWhileHidden();
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(form.isVisible());
+  form.show();
+  EXPECT_EQ(runs, 1);
+
+  RecordingForm shown(log, "shown");
+  shown.show();
+  shown.WhenFirstShown([&] { ++runs; });
+  shown.PrepareWhileHidden();
+  EXPECT_EQ(runs, 1);
+}
+
+// The hidden windows are prepared only after the main window's first paint,
+// and a window destroyed before then is passed over.
+TEST(FormLayer, HiddenWindowsArePreparedAfterTheFirstPaint) {
+  std::vector<std::string> log;
+  RecordingForm main(log, "main");
+  RecordingForm kept(log, "kept");
+  auto* gone = new RecordingForm(log, "gone");
+  std::vector<std::string> prepared;
+  kept.WhenFirstShown([&] { prepared.push_back("kept"); });
+  gone->WhenFirstShown([&] { prepared.push_back("gone"); });
+  ui::PrepareWhenPainted(&main, {gone, &kept});
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(prepared.empty());
+  delete gone;
+  main.show();
+  QElapsedTimer wait;
+  wait.start();
+  while (prepared.empty() && wait.elapsed() < 5000) QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prepared, std::vector<std::string>{"kept"});
+  EXPECT_FALSE(kept.isVisible());
 }
 
 // A window with a design position appears there at once, not elsewhere
