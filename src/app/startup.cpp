@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include <malloc.h>
-
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "forms/help.h"
 #include "forms/rendir.h"
 #include "forms/takefile.h"
+#include "platform/heap_pages.h"
 #include "ui/dialogs.h"
 #include "ui/font_load.h"
 #include "ui/form.h"
@@ -91,12 +90,7 @@ void DestroyWindows() {
   Form1 = nullptr;
 }
 
-void KeepPictureMemory() {
-  // Blocks up to the largest size glibc lets come from the heap stay in it,
-  // and the heap is not given back to the system while below 1 GiB free.
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-}
+void KeepPictureMemory() { platform::KeepFreedMemory(); }
 
 int RunTovra(int argc, char** argv) {
   KeepPictureMemory();

@@ -17,6 +17,7 @@
 #include "catalog/read_ahead.h"
 #include "catalog/thumbnail_loader.h"
 #include "formats/picture_loading.h"
+#include "platform/heap_pages.h"
 #include "ui/components.h"
 #include "ui/dialogs.h"
 
@@ -127,10 +128,24 @@ struct EarlyReadAhead {
 // Begun as the catalog window shows, for the build its activation runs.
 EarlyReadAhead g_early;
 
-std::unique_ptr<catalog::ReadAhead> StartReadAhead(const std::vector<catalog::ThumbnailJob>& jobs) {
+std::unique_ptr<catalog::ReadAhead> StartReadAhead(const std::vector<catalog::ThumbnailJob>& jobs,
+                                                   std::function<void()> prelude = {}) {
   return std::make_unique<catalog::ReadAhead>(
       jobs, catalog::ReadAhead::DefaultWorkers(), catalog::ReadAhead::DefaultAhead(),
-      ThumbnailLoaderSeam ? ThumbnailLoaderSeam : catalog::MakeThumbnail);
+      ThumbnailLoaderSeam ? ThumbnailLoaderSeam : catalog::MakeThumbnail, std::move(prelude));
+}
+
+// The window thread's large blocks of a first showing: the window's image
+// and the canvas (a canvas too large for the heap gets memory of its own).
+size_t FirstShowingBytes(const catalog::Geometry& g) {
+  Tcatlog_f& f = *catlog_f;
+  const catalog::CanvasLayout layout = catalog::ComputeCanvasLayout(
+      EntryCount(), f.StatusBar1->height(), f.CurrentSystemMetrics(), g.cellPitch, g.columnCount);
+  const double ratio = std::max(1.0, f.devicePixelRatioF());
+  const double window = static_cast<double>(layout.canvasWidth) * layout.windowHeight * ratio * ratio * 4;
+  const double canvas = static_cast<double>(layout.canvasWidth) * layout.canvasHeight * 4;
+  const double limit = static_cast<double>(platform::kHeapBlockLimit);
+  return static_cast<size_t>(std::min(limit, window + (canvas < limit ? canvas : 0.0)));
 }
 
 bool SameJobs(const std::vector<catalog::ThumbnailJob>& a, const std::vector<catalog::ThumbnailJob>& b) {
@@ -157,7 +172,10 @@ void BeginEarlyReadAhead(const catalog::Geometry& g) {
   DiscardEarlyReadAhead();
   if (EntryCount() <= 0) return;
   g_early.jobs = BuildJobs(EntryCount(), g.thumbBox, g.cellSize);
-  g_early.ahead = StartReadAhead(g_early.jobs);
+  // The window thread is about to show the window and fill the canvas:
+  // their pages are faulted in by a worker meanwhile.
+  const platform::HeapPagesAhead room(FirstShowingBytes(g));
+  g_early.ahead = StartReadAhead(g_early.jobs, [room] { room.Populate(); });
 }
 
 void DiscardEarlyReadAhead() {

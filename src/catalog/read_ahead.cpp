@@ -5,10 +5,12 @@
 
 namespace catalog {
 
-ReadAhead::ReadAhead(std::vector<ThumbnailJob> jobs, int workers, int ahead, Loader loader)
+ReadAhead::ReadAhead(std::vector<ThumbnailJob> jobs, int workers, int ahead, Loader loader,
+                     std::function<void()> prelude)
     : jobs_(std::move(jobs)),
       ahead_(static_cast<size_t>(std::max(ahead, 1))),
       loader_(std::move(loader)),
+      prelude_(std::move(prelude)),
       slots_(jobs_.size()) {
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
 }
@@ -57,6 +59,13 @@ void ReadAhead::LoadHere(size_t k, std::unique_lock<std::mutex>& lock) {
 
 void ReadAhead::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (prelude_ && !stopped_) {
+    const std::function<void()> prelude = std::move(prelude_);
+    prelude_ = nullptr;
+    lock.unlock();
+    prelude();
+    lock.lock();
+  }
   for (;;) {
     changed_.wait(lock, [this] { return stopped_ || next_ >= jobs_.size() || MayBegin(next_, false); });
     if (stopped_ || next_ >= jobs_.size()) return;

@@ -22,7 +22,10 @@ class ReadAhead {
   using Loader = std::function<ThumbnailResult(const ThumbnailJob&)>;
 
   // Starts the workers at once; with workers 0 every file is loaded by Take.
-  ReadAhead(std::vector<ThumbnailJob> jobs, int workers, int ahead, Loader loader);
+  // One worker runs `prelude` before its first file (work the window thread
+  // would otherwise wait for later, such as faulting in memory).
+  ReadAhead(std::vector<ThumbnailJob> jobs, int workers, int ahead, Loader loader,
+            std::function<void()> prelude = {});
   // Stops and joins the workers; nothing is loaded after it returns.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -64,6 +67,7 @@ class ReadAhead {
   const std::vector<ThumbnailJob> jobs_;
   const size_t ahead_;
   const Loader loader_;
+  std::function<void()> prelude_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> slots_;

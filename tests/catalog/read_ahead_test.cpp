@@ -9,6 +9,7 @@
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -173,4 +174,49 @@ TEST(ReadAheadTest, WhatTheLoaderThrowsComesBackFromTake) {
   EXPECT_EQ(ra.Take(2).fullWidth, 7);
 }
 
+// The prelude runs once, on a worker, before that worker loads anything;
+// without workers there is no one to run it.
+TEST(ReadAheadTest, OneWorkerRunsThePreludeBeforeItsFirstFile) {
+  for (const int workers : {0, 1, 2}) {
+    SCOPED_TRACE(workers);
+    std::mutex m;
+    // Which thread did what, in order.
+    std::vector<std::pair<std::thread::id, std::string>> events;
+    auto record = [&](const std::string& what) {
+      std::lock_guard<std::mutex> lock(m);
+      events.emplace_back(std::this_thread::get_id(), what);
+    };
+    auto preludes = [&] {
+      std::lock_guard<std::mutex> lock(m);
+      return std::count_if(events.begin(), events.end(), [](const auto& e) { return e.second == "prelude"; });
+    };
+    {
+      ReadAhead ahead(
+          Jobs(4), workers, 2,
+          [&](const ThumbnailJob& job) {
+            record("load " + job.path);
+            return ThumbnailResult{};
+          },
+          [&] {
+            Sleep(20);
+            record("prelude");
+          });
+      // Give a worker the time to begin; the taker loads everything otherwise.
+      for (int i = 0; i < 200 && workers > 0 && preludes() == 0; ++i) Sleep(5);
+      for (int k = 0; k < 4; ++k) ahead.Take(k);
+    }
+    const auto prelude = std::find_if(events.begin(), events.end(),
+                                      [](const auto& e) { return e.second == "prelude"; });
+    if (workers == 0) {
+      EXPECT_EQ(prelude, events.end());
+      continue;
+    }
+    ASSERT_NE(prelude, events.end());
+    EXPECT_EQ(preludes(), 1);
+    EXPECT_NE(prelude->first, std::this_thread::get_id());
+    for (auto e = events.begin(); e != prelude; ++e) EXPECT_NE(e->first, prelude->first) << e->second;
+  }
+}
+
 }  // namespace
+
