@@ -31,30 +31,6 @@
 
 namespace {
 
-// Ends the event loop once the watched window has been painted: at the
-// first paint of any widget in it the loop is told to quit, and the quit
-// comes after the rest of that paint. The window itself may get no paint
-// event of its own when its children cover it (as on X11).
-class FirstPaint : public QObject {
- public:
-  explicit FirstPaint(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Paint && !painted_ && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == window_) {
-      painted_ = true;
-      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, e);
-  }
-  // A paint inside a loop of the program's own (waiting for the window
-  // manager's frame) quits no loop: exec is then not needed.
-  bool Painted() const { return painted_; }
-
- private:
-  QWidget* window_;
-  bool painted_ = false;
-};
-
 bool tearDown = false;
 
 // The measured start is over once the painted pixels have left for the
@@ -66,6 +42,36 @@ void EndAfterFirstPaint() {
   std::fflush(nullptr);
   std::_Exit(0);
 }
+
+// Ends the measured start once the watched window has been painted: at the
+// first paint of any widget in it an event is posted ahead of all others,
+// which comes after the rest of that paint. The window itself may get no
+// paint event of its own when its children cover it (as on X11).
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint && !painted_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_) {
+      painted_ = true;
+      QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+    return QObject::eventFilter(watched, e);
+  }
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    EndAfterFirstPaint();
+    QCoreApplication::quit();
+    return true;
+  }
+  // A paint inside a loop of the program's own (waiting for the window
+  // manager's frame) quits no loop: exec is then not needed.
+  bool Painted() const { return painted_; }
+
+ private:
+  QWidget* window_;
+  bool painted_ = false;
+};
 
 int Peer(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -90,10 +96,12 @@ int Tovra(int argc, char** argv) {
   ui::LoadQtTranslations();
   fonts.Wait();
   CreateWindows();
+  // As the program does; its work comes after the first paint, and so
+  // after the end of the measure.
+  ui::PrepareWhenPainted(Form1, HiddenWindows());
   FirstPaint watch(Form1);
   Form1->show();
   Form1->Activate();
-  ui::PrepareWhenPainted(Form1, HiddenWindows());
   if (!watch.Painted()) app.exec();
   EndAfterFirstPaint();
   DestroyWindows();
