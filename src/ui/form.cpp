@@ -85,6 +85,9 @@ void TForm::SetFixedWindowSize(int width, int height) {
   const QSize wanted(width, height);
   if (minimumSize() == wanted && maximumSize() == wanted) return;
   setFixedSize(width, height);
+  // Resized before the manager has framed it, Qt places the client area
+  // instead of the frame: it is no longer where it was mapped.
+  mappedAt_.reset();
   if (hasPosition_ && isVisible()) PlaceFrame(position_);
 }
 

@@ -64,8 +64,9 @@ class TForm : public QMainWindow {
   void SetCaption(const std::string& caption);
 
   // Work that only a shown window needs (fonts that load new faces, text
-  // measured for placement) waits for the first showing: start-up builds
-  // every window but shows only the main one.
+  // measured for placement) waits for the first showing or the window's
+  // preparation, whichever comes first: start-up builds every window but
+  // shows only the main one.
   void WhenFirstShown(std::function<void()> step);
   void setVisible(bool visible) override;
   // The work of the first showing, and the layout's measuring, done while
