@@ -13,10 +13,11 @@ namespace {
 std::atomic<bool> g_keeping{false};
 }  // namespace
 
-void KeepFreedMemory() {
+bool KeepFreedMemory() {
   const bool mmapSet = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapBlockLimit)) == 1;
   const bool trimSet = mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024) == 1;
   g_keeping = mmapSet && trimSet;
+  return g_keeping;
 }
 
 HeapPagesAhead::HeapPagesAhead(size_t bytes) {

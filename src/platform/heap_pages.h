@@ -8,8 +8,9 @@ namespace platform {
 // Blocks up to the largest size the heap serves stay in it when freed, and
 // the heap is not given back to the system until a gigabyte of it is free:
 // pictures come and go one after another at the same sizes, and a fresh
-// page costs more than reuse.
-void KeepFreedMemory();
+// page costs more than reuse. False where the allocator does not take
+// these settings (a sanitizer's, say).
+bool KeepFreedMemory();
 // The largest block the heap serves once KeepFreedMemory has run.
 constexpr size_t kHeapBlockLimit = size_t{32} << 20;
 

@@ -20,7 +20,7 @@ long MinorFaultsOfThisThread() {
 // What is placed in the room keeps its bytes while another thread populates
 // it, and a block placed there afterwards is written without faults.
 TEST(HeapPagesAheadTest, PopulatedRoomKeepsItsContentsAndSparesTheFaults) {
-  platform::KeepFreedMemory();
+  if (!platform::KeepFreedMemory()) GTEST_SKIP() << "this allocator keeps rules of its own";
   const size_t bytes = size_t{8} << 20;
   const platform::HeapPagesAhead room(bytes);
   ASSERT_GT(room.Bytes(), bytes - 2 * 4096);
@@ -47,6 +47,7 @@ TEST(HeapPagesAheadTest, PopulatedRoomKeepsItsContentsAndSparesTheFaults) {
 }
 
 TEST(HeapPagesAheadTest, NoRoomBeyondWhatTheHeapServes) {
+  // Without the allocator's settings there is never any room.
   platform::KeepFreedMemory();
   EXPECT_EQ(platform::HeapPagesAhead(platform::kHeapBlockLimit + 1).Bytes(), 0u);
   EXPECT_EQ(platform::HeapPagesAhead(0).Bytes(), 0u);
