@@ -52,6 +52,7 @@
 #include <png.h>
 
 #include "app/startup.h"
+#include "platform/heap_pages.h"
 #include "app/tovra1.h"
 #include "browser/file_list.h"
 #include "catalog/builder.h"
@@ -644,7 +645,7 @@ int RunInChild(const std::function<void()>& work) {
 // A QApplication per child: the first showing of every window is cold.
 void WithApp(int argc, char** argv, const std::function<void()>& work) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  KeepPictureMemory();  // as the program's start does
+  platform::KeepFreedMemory();  // as the program's start does
   QApplication app(argc, argv);
   work();
 }

@@ -19,14 +19,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <xcb/xcb.h>
 #include <string>
 
 #include "app/startup.h"
 #include "forms/form1.h"
+#include "platform/heap_pages.h"
 #include "platform/paths.h"
 #include "ui/font_load.h"
-#include "ui/form.h"
 #include "ui/look.h"
 
 namespace {
@@ -47,12 +49,15 @@ void EndAfterFirstPaint() {
 // first paint of any widget in it an event is posted ahead of all others,
 // which comes after the rest of that paint. The window itself may get no
 // paint event of its own when its children cover it (as on X11).
+// The window is named by a function, since it may not exist yet.
 class FirstPaint : public QObject {
  public:
-  explicit FirstPaint(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+  explicit FirstPaint(std::function<QWidget*()> window) : window_(std::move(window)) {
+    qApp->installEventFilter(this);
+  }
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::Paint && !painted_ && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == window_) {
+        static_cast<QWidget*>(watched)->window() == window_()) {
       painted_ = true;
       QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
     }
@@ -69,7 +74,7 @@ class FirstPaint : public QObject {
   bool Painted() const { return painted_; }
 
  private:
-  QWidget* window_;
+  std::function<QWidget*()> window_;
   bool painted_ = false;
 };
 
@@ -79,7 +84,7 @@ int Peer(int argc, char** argv) {
   w.setWindowTitle("peer");
   w.setCentralWidget(new QLabel("peer"));
   w.resize(640, 480);
-  FirstPaint watch(&w);
+  FirstPaint watch([&w] { return &w; });
   w.show();
   if (!watch.Painted()) app.exec();
   EndAfterFirstPaint();
@@ -90,18 +95,15 @@ int Peer(int argc, char** argv) {
 int Tovra(int argc, char** argv) {
   // Plug-in discovery looks beside the program, where the plug-ins are built.
   platform::SetExecutablePathForTesting(std::string(TOVRA_BIN_DIR) + "/tovra");
-  KeepPictureMemory();
+  platform::KeepFreedMemory();
   ui::FontConfigLoad fonts;
   QApplication app(argc, argv);
   ui::LoadQtTranslations();
   fonts.Wait();
-  CreateWindows();
-  // As the program does; its work comes after the first paint, and so
-  // after the end of the measure.
-  ui::PrepareWhenPainted(Form1, HiddenWindows());
-  FirstPaint watch(Form1);
-  Form1->show();
-  Form1->Activate();
+  // Watching from before the windows exist: the hidden windows'
+  // preparation follows the first paint, and so the end of the measure.
+  FirstPaint watch([]() -> QWidget* { return Form1; });
+  ShowMainWindow();
   if (!watch.Painted()) app.exec();
   EndAfterFirstPaint();
   DestroyWindows();

@@ -90,10 +90,17 @@ void DestroyWindows() {
   Form1 = nullptr;
 }
 
-void KeepPictureMemory() { platform::KeepFreedMemory(); }
+void ShowMainWindow() {
+  CreateWindows();
+  Form1->show();
+  Form1->Activate();
+  // The other windows' first showings are quicker for work done while
+  // the program waits for its user.
+  ui::PrepareWhenPainted(Form1, HiddenWindows());
+}
 
 int RunTovra(int argc, char** argv) {
-  KeepPictureMemory();
+  platform::KeepFreedMemory();
   ui::FontConfigLoad fonts;
   QApplication app(argc, argv);
   ui::LoadQtTranslations();
@@ -103,12 +110,7 @@ int RunTovra(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   CommandLineText = JoinCommandLine(args);
   try {
-    CreateWindows();
-    Form1->show();
-    Form1->Activate();
-    // The other windows' first showings are quicker for work done while
-    // the program waits for its user.
-    ui::PrepareWhenPainted(Form1, HiddenWindows());
+    ShowMainWindow();
     // The install test asks what the first activation found, then ends.
     if (std::getenv("TOVRA_REPORT_SETUP")) {
       std::printf("ViewerPath=%s\nFilter=%s\n", ViewerPath.c_str(), FilterText.c_str());

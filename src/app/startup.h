@@ -34,12 +34,12 @@ extern TRENDIR* RENDIR;
 // The arguments after the program's name (those Qt did not take as its own),
 // joined by single blanks.
 std::string JoinCommandLine(const std::vector<std::string>& argsAfterProgram);
-// Keeps freed picture memory in the process: pictures come and go one
-// after another at the same sizes, and fresh pages cost more than reuse.
-void KeepPictureMemory();
 void CreateWindows();
 void DestroyWindows();
 // The nine windows that start hidden, in the order they were created.
 std::vector<ui::TForm*> HiddenWindows();
+// The ten windows, the main one shown and activated, and the hidden ones'
+// preparation to follow its first paint.
+void ShowMainWindow();
 // The whole start: command line, application, windows, loop. Returns 0.
 int RunTovra(int argc, char** argv);

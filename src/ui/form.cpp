@@ -195,12 +195,17 @@ void TForm::PlaceFrame(const QPoint& topLeft) {
   if (mappedAt_ == topLeft && pos() == topLeft) return;
   mappedAt_.reset();
   WaitForFrame(this);
-  // A window's position is that of its frame, in the screen's own pixels.
-  const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-  const QPoint logical(qRound(topLeft.x() / ratio), qRound(topLeft.y() / ratio));
-  move(logical);
+  move(QtPoint(topLeft));
   // Qt also rounds the frame's margins to its own pixels on the way.
-  if (ratio != 1.0 && HasWindowManager()) MoveFrameOnX(this, topLeft);
+  if (ScreenRatio() != 1.0 && HasWindowManager()) MoveFrameOnX(this, topLeft);
+}
+
+qreal TForm::ScreenRatio() const { return devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0; }
+
+// A window's position is that of its frame, in the screen's own pixels.
+QPoint TForm::QtPoint(const QPoint& screen) const {
+  const qreal ratio = ScreenRatio();
+  return QPoint(qRound(screen.x() / ratio), qRound(screen.y() / ratio));
 }
 
 void TForm::CentreOver(const QWidget* opener) {
@@ -362,9 +367,8 @@ void TForm::setVisible(bool visible) {
 // manager puts the window: it is never seen elsewhere first, and its
 // placement need not wait for the frame.
 void TForm::PlaceBeforeMapping() {
-  const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-  move(qRound(position_.x() / ratio), qRound(position_.y() / ratio));
-  if (ratio == 1.0) mappedAt_ = position_;
+  move(QtPoint(position_));
+  if (ScreenRatio() == 1.0) mappedAt_ = position_;
 }
 
 namespace {

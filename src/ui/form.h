@@ -91,6 +91,9 @@ class TForm : public QMainWindow {
   // Moves the frame once the window manager has framed the window.
   void PlaceFrame(const QPoint& topLeft);
   void PlaceBeforeMapping();
+  // Qt's pixels per screen pixel, and a screen point in Qt's pixels.
+  qreal ScreenRatio() const;
+  QPoint QtPoint(const QPoint& screen) const;
   void RunFirstShownSteps();
   void CentreOver(const QWidget* opener);
 
